@@ -52,6 +52,7 @@
 #include "gamenet/network_task.h"
 #include "battle/gs_client_setting.h"
 #include "battle/gs_lobby_client.h"
+#include "attract/autoscene.h"
 #include "hud/battle_clock.h"
 #include "hud/lifecycle.h"
 #include "input/input.h"
@@ -184,6 +185,7 @@ int app_main(int argc, char** argv) {
     for (int n = 0; n < SEVS_SCRIPT_WAITS; ++n) modes.push_back(sevs_script_wait(n));
     for (const std::string& n : rslt_script_waits()) modes.push_back(n);
     modes.push_back(kHudScriptWaitRunning);
+    modes.push_back(kAutosceneScriptWaitHeld);
     if (!plat_script_load_from_env(modes, &why)) {
         std::fprintf(stderr, "qvd: input script refused: %s\n", why.c_str());
         return 1;

@@ -12,15 +12,12 @@
 #include "effect/effect.h"
 #include "effect/effect_manager.h"
 #include "enemy/ene_data.h"
-#include "field/field_services_adapters.h"
 #include "field/marker.h"
 #include "hud/battle_hud.h"
-#include "field/item.h"
 #include "field/machine.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_model.h"
 #include "objective/ctpt_query.h"
-#include "objective/plant.h"
 #include "objective/vehicle.h"
 #include "objective/vehicle_table.h"
 #include "player/player.h"
@@ -46,53 +43,8 @@ bool battle_scene_clock(uint32_t* now, uint32_t* start, int32_t* limit) {
     return true;
 }
 
-bool plant_repair_frame(int32_t key, int player, float strength) { return plant_repair(key, player, strength, false); }
-
-int32_t stage_objects_plant_create(int kind, int index, int team, bool announce) {
-    // The key is the object's own even while the plant registry is absent.
-    const Key key = plant_set(kind, index, team, 0.0f, announce);
-    return key != -1 ? int32_t(key) : plant_make_key(kind, index);
-}
-
-void stage_objects_apply_damage(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) {
-    if (by_class) plant_damage_by_target_class(key, damage, int32_t(attacker), flags);
-    else plant_damage(key, damage, int32_t(attacker), flags);
-}
 
 
-// The intruder step: the items in play.
-int stage_objects_items(StgFieldThing* out, int max) {
-    struct Fill {
-        StgFieldThing* out;
-        int max, n;
-    } fill{out, max, 0};
-    item_for_each(
-        [](ItemWork& item, void* u) {
-            auto* f = static_cast<Fill*>(u);
-            if (f->n >= f->max) return false;
-            StgFieldThing& t = f->out[f->n++];
-            t.id = int32_t(item.key);
-            t.team = (item.target_bits & 1u) ? 0 : 1;
-            t.pos = item.pos;
-            t.kind = item.kind;
-            t.arms_id = item.def ? item.def->arms_id : -1;
-            return true;
-        },
-        &fill);
-    return fill.n;
-}
-
-void stage_objects_item_reveal(int32_t key, float seconds) {
-    item_set_mark(uint32_t(key), -1, seconds);
-}
-
-
-
-// The items stuck to a stage object (by its bodies' owner key) come loose when it is
-// destroyed, revived or breaks.
-void stage_objects_release_items(int32_t key) {
-    if (key != -1) item_detach_all(uint32_t(key));
-}
 
 // What no subsystem serves yet, in its neutral answer (neutral rows, docs/decisions/app.md):
 // the markers' refresh (each marker probes the ground it stands on whenever it is asked, so
@@ -134,23 +86,12 @@ void rows(ImportsRows& r) {
     r.row("prop_model", t.prop_model, stgobj_prop_model);
     r.row("objective_object_ids", t.objective_object_ids, objective_object_ids);
     r.row("decoration_ground", t.decoration_ground, stgobj_decoration_ground);
-    r.row("player_enter", t.player_enter, plant_send_activate);
-    r.row("player_leave", t.player_leave, plant_send_deactivate);
-    r.row("repair", t.repair, plant_repair_frame);
     r.row("core_open", t.core_open, ctpt_core_open);
     r.row("team_colour", t.team_colour, core_get_team_tint);
-    r.row("plant_create", t.plant_create, stage_objects_plant_create);
-    r.row("plant_get", t.plant_get, plant_stage_view);
-    r.row("apply_damage", t.apply_damage, stage_objects_apply_damage);
-    r.row("release_items", t.release_items, stage_objects_release_items);
     r.neutral_row("refresh_markers", t.refresh_markers, stage_objects_refresh_markers);
     r.neutral_row("muted", t.muted, stage_objects_muted);
-    r.row("beams", t.beams, stgobj_beams);
-    r.row("repair_items", t.repair_items, field_stage_repair_items);
     r.neutral_row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);
     r.neutral_row("turrets_held", t.turrets_held, stage_objects_turrets_held);
-    r.row("items", t.items, stage_objects_items);
-    r.row("item_reveal", t.item_reveal, stage_objects_item_reveal);
     r.row("scene_clock", t.scene_clock, battle_scene_clock);
 }
 

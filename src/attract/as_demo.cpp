@@ -17,6 +17,42 @@ AsEvent event(int frame, int kind, int value, std::vector<int32_t> args) {
 
 int32_t bits(float f) { return int32_t(bytes::f32_bits(f)); }
 
+struct Point {
+    float x, y, z;
+};
+
+// A camera moving in a straight line from `from` to `to` over `secs`, looking at `look`,
+// its focal length going from `focal0` to `focal1` (millimetres).
+AsItem camera_line(Point from, Point to, Point look, float focal0, float focal1, float secs) {
+    AsItem cam;
+    cam.kind = AS_ITEM_CAMERA;
+    cam.name = "cam_main";
+    cam.has_name = true;
+    cam.camera.id = 1;
+    cam.camera.aperture = 1.417f;
+    cam.camera.curves = {as_curve_line(0, from.x, secs, to.x), as_curve_line(0, from.y, secs, to.y),
+                         as_curve_line(0, from.z, secs, to.z), as_curve_const(look.x),
+                         as_curve_const(look.y),                as_curve_const(look.z),
+                         as_curve_const(0),                     as_curve_line(0, focal0, secs, focal1)};
+    return cam;
+}
+
+// A robot character of a role (the player it stands for), standing at a point.
+AsItem pilot_robot(const char* role, Point at) {
+    AsItem robot;
+    robot.kind = AS_ITEM_CHARA;
+    robot.chara.role = role;
+    AsClip c;
+    c.t[0] = at.x;
+    c.t[1] = at.y;
+    c.t[2] = at.z;
+    robot.chara.clips = {c};
+    return robot;
+}
+
+// A fade of `frames` frames of a kind (7 out of white, 6 into black, 5 out of black) at a frame.
+AsEvent fade(int frame, int frames, int kind) { return event(frame, 17, frames, {kind}); }
+
 }  // namespace
 
 AsScene autoscene_demo_flyover() {
@@ -29,16 +65,7 @@ AsScene autoscene_demo_flyover() {
     const float secs = float(AS_DEMO_FRAMES) / 60.0f;
 
     // The camera flies in over the boxes of the demo stage, looking at the turning prop.
-    AsItem cam;
-    cam.kind = AS_ITEM_CAMERA;
-    cam.name = "cam_main";
-    cam.has_name = true;
-    cam.camera.id = 1;
-    cam.camera.aperture = 1.417f;
-    cam.camera.curves = {as_curve_line(0, -12, secs, 6), as_curve_line(0, 8, secs, 3), as_curve_line(0, -24, secs, 2),
-                         as_curve_const(0),              as_curve_const(1),            as_curve_const(-10),
-                         as_curve_const(0),              as_curve_line(0, 24, secs, 35)};
-    s.items.push_back(cam);
+    s.items.push_back(camera_line({-12, 8, -24}, {6, 3, 2}, {0, 1, -10}, 24, 35, secs));
 
     // A prop of the demo object set, turning, which publishes matrix slot 0 for the robot.
     AsItem prop;
@@ -66,17 +93,12 @@ AsScene autoscene_demo_flyover() {
     s.items.push_back(prop);
 
     // The robot of this cabinet's player, standing; it starts a motion and plays a sound.
-    AsItem robot;
-    robot.kind = AS_ITEM_CHARA;
-    robot.chara.role = "FRD1_RBA";
-    AsClip c;
-    c.s[0] = c.s[1] = c.s[2] = 1.0f;
-    robot.chara.clips = {c};
-    robot.has_events = true;
+    AsItem robot = pilot_robot("FRD1_RBA", {0, 0, 0});
     AsEvent motion = event(10, 1, 0, {0, 0, 30, 0, bits(1.0f)});  // motion 0 from frame 0 to 30
     AsEvent sound = event(10, 2, 0, {0});
     sound.str4 = "SE_DEMO_STEP";
     sound.has_str4 = true;
+    robot.has_events = true;
     robot.events = {motion, sound};
     s.items.push_back(robot);
 
@@ -84,7 +106,7 @@ AsScene autoscene_demo_flyover() {
     AsItem fades;
     fades.kind = 3;
     fades.has_events = true;
-    fades.events = {event(0, 17, 30, {7}), event(AS_DEMO_FRAMES - 30, 17, 30, {6})};
+    fades.events = {fade(0, 30, 7), fade(AS_DEMO_FRAMES - 30, 30, 6)};
     s.items.push_back(fades);
 
     AsLocator l;
@@ -100,5 +122,27 @@ AsScene autoscene_demo_empty() {
     s.frame_rate = 60.0f;
     s.name = "S000B_EMPTY";
     s.has_name = true;
+    return s;
+}
+
+AsScene autoscene_demo_battle_end(bool won) {
+    AsScene s;
+    s.frame_count = AS_DEMO_END_FRAMES;
+    s.frame_rate = 60.0f;
+    // The first letter makes it a win or a lose scene (how the roles bind); the third, 9,
+    // keeps the friends' weapons in hand.
+    s.name = won ? "W090A000" : "L090A000";
+    s.has_name = true;
+    const float secs = float(AS_DEMO_END_FRAMES) / 60.0f;
+    // The camera swings low past the pilot's robot in the middle of the field: from its left
+    // on a win, from behind on a loss.
+    const Point from = won ? Point{-14, 7, 12} : Point{6, 9, -16};
+    s.items.push_back(camera_line(from, {5, 2.5f, 9}, {0, 1.5f, 0}, 28, 35, secs));
+    s.items.push_back(pilot_robot("FRD1", {0, 0, 0}));
+    AsItem fades;
+    fades.kind = 3;
+    fades.has_events = true;
+    fades.events = {fade(0, 20, won ? 7 : 5)};  // out of white on a win, of black on a loss
+    s.items.push_back(fades);
     return s;
 }

@@ -6,6 +6,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "ui2d/txt.h"
+#include "render/camera/camera.h"
 #include "render/spr.h"
 #include "render/spr_queue.h"
 
@@ -24,7 +25,7 @@ uint32_t autoscene_place_icon(int32_t place, bool enemy_mark) {
 }
 
 void autoscene_draw_chara_label(AutoSceneWork* w, AsRun& run) {
-    if (!w || !w->scene || !(w->scene->flags & AS_FLAG_NAME_LABELS) || !autoscene_result_scene(w)) return;
+    if (!w || !w->scene || !(w->flags & ASF_NAMES)) return;
     if (!(run.flags & ASR_ACTIVE) || !run.chara) return;
     const AsCharaRec& c = *run.chara;
     if ((c.flags & 8) || (c.flags & 0x10) || c.player < 0 || !c.model) return;
@@ -35,7 +36,11 @@ void autoscene_draw_chara_label(AutoSceneWork* w, AsRun& run) {
     const Mat4& b = m ? *m : c.model->root_matrix;
     const Vec3 at{b.m[3] + 0.5f * b.m[1], b.m[7] + 0.5f * b.m[5], b.m[11] + 0.5f * b.m[9]};
     Vec3 px;
-    if (calc_screen_position_norm(at, px) <= 0) return;  // behind the camera
+    // Through the scene's own camera slot, which films the characters.
+    camera_push(w->camera_slot >= 0 ? w->camera_slot : CAMERA_KEEP);
+    const float in_front = calc_screen_position_norm(at, px);
+    camera_pop();
+    if (in_front <= 0) return;  // behind the camera
     const bool enemy = c.enemy_mark != 0;
     txt_locate(px.x, px.y);
     txt_set_size(12.0f, 12.0f);

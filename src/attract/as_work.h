@@ -230,12 +230,11 @@ void autoscene_free_chara(AsRun& run);
 void autoscene_damage_effect_state(EffectRef e, float level, uint32_t flags, int count);
 void autoscene_free_model(AsRun& run);
 bool autoscene_result_scene(const AutoSceneWork* w);
-// Name labels of the result scenes (file flag 0x800): one character's label, and the place
+// Name labels (work flag 0x800, the battle's end): one character's label, and the place
 // icon's sprite of a team place (negative counts as 0) with or without the enemy mark
 // (0 for places beyond 11).
 void autoscene_draw_chara_label(AutoSceneWork* w, AsRun& run);
 uint32_t autoscene_place_icon(int32_t place, bool enemy_mark);
-constexpr uint32_t AS_FLAG_NAME_LABELS = 0x800;
 int autoscene_variant_of_arms(int arms, bool result_scene);
 // The colour of a fade kind at t (0..1) as 0xAARRGGBB; false when the kind draws nothing.
 bool autoscene_fade_colour(int32_t kind, float t, uint32_t* colour);

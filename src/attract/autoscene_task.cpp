@@ -10,6 +10,7 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "base/task_open.h"
+#include "platform/script.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
@@ -116,9 +117,15 @@ void step(AutoSceneWork* w) {
     call(w->exec, w);
     w->flags &= ~ASF_FIRST_FRAME;
     if (w->flags & ASF_END) {
+        const bool held = w->state == 6;
         w->state = 9;
-        if (w->flags & ASF_HOLD) w->state = 6;
-        else if ((w->flags & ASF_CHAIN) && w->next_scene_id != 0) w->state = 7;
+        if (w->flags & ASF_HOLD) {
+            w->state = 6;
+            if (!held) {
+                log_print(11, "autoscene: scene %d holds its last frame\n", int(w->scene_id));
+                plat_script_state_entered(kAutosceneScriptWaitHeld);
+            }
+        } else if ((w->flags & ASF_CHAIN) && w->next_scene_id != 0) w->state = 7;
         if (w->repeat_count != 0) {
             if (w->repeat_count > 0) --w->repeat_count;
             w->state = 2;
@@ -334,6 +341,8 @@ void autoscene_create_task() {
     task_init_now(t);
 }
 
+const char* const kAutosceneScriptWaitHeld = "cutscene held";
+
 int autoscene_load_file(AutoSceneWork* w) {
     char path[512];
     std::snprintf(path, sizeof path, "rom/as/%s", w->file_name.c_str());
@@ -352,6 +361,7 @@ int autoscene_load_file(AutoSceneWork* w) {
         log_print(11, "autoscene: %s refused: %s\n", path, err.c_str());
         return -1;
     }
+    log_print(11, "autoscene: scene %d plays %s, %d frames\n", int(w->scene_id), path, int(scene->frame_count));
     w->scene = std::move(scene);
     return 0;
 }

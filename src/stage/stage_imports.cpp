@@ -1,6 +1,5 @@
-// The stage layer's imports with their working defaults: no items, no surface marks, enemy
-// group 0 without the variant; no effect system, no camera, no players, no cut-scene, no
-// door announcements.
+// The stage layer's imports with their working defaults: enemy group 0 without the variant;
+// no effect system, no camera, no players, no cut-scene; the stage objects never quiet.
 #include "stage/stage_imports.h"
 
 
@@ -26,22 +25,10 @@ uint32_t no_model(int, int) { return 0; }
 uint32_t no_prop_model(int) { return 0; }
 int no_objective_ids(int, uint32_t[8]) { return 0; }
 bool no_decoration(const Vec3&, float*) { return true; }
-bool not_announced(int32_t, int) { return false; }
-bool not_repaired(int32_t, int, float) { return false; }
-int32_t plant_key_alone(int kind, int index, int, bool) {
-    return int32_t(((uint32_t(kind) | 0x3ff00u) << 12) | (uint32_t(index) & 0xfffu));
-}
-bool no_plant(int32_t, StgPlant*) { return false; }
-void no_damage(int32_t, float, uint32_t, uint32_t, bool) {}
-void nothing_released(int32_t) {}
 void nothing() {}
 bool not_muted() { return false; }
-int no_beams(StgBeam*, int, int32_t) { return 0; }
-int no_repair_items(StgRepairItem*, int) { return 0; }
 void nobody_told(int) {}
 bool turrets_free() { return false; }
-int no_things(StgFieldThing*, int) { return 0; }
-void not_revealed(int32_t, float) {}
 bool core_closed(int) { return false; }
 void white_team(int, float colour[8], float* weight) {
     const float white[8] = {1, 1, 1, 1, 0, 0, 0, 0};
@@ -70,23 +57,12 @@ StageImports make_defaults() {
     t.prop_model = no_prop_model;
     t.objective_object_ids = no_objective_ids;
     t.decoration_ground = no_decoration;
-    t.player_enter = not_announced;
-    t.player_leave = not_announced;
-    t.repair = not_repaired;
     t.core_open = core_closed;
     t.team_colour = white_team;
-    t.plant_create = plant_key_alone;
-    t.plant_get = no_plant;
-    t.apply_damage = no_damage;
-    t.release_items = nothing_released;
     t.refresh_markers = nothing;
     t.muted = not_muted;
-    t.beams = no_beams;
-    t.repair_items = no_repair_items;
     t.bot_notice_aimed = nobody_told;
     t.turrets_held = turrets_free;
-    t.items = no_things;
-    t.item_reveal = not_revealed;
     t.scene_clock = no_scene_clock;
     return t;
 }

@@ -3,23 +3,18 @@
 // players and the cut-scene player: all of the battle and front-end layers above the engine.
 // Defaults: enemy group 0 and no variant; no effect system (nothing starts), the effects'
 // camera at the origin and seeing everything, no player entered, no
-// stage-object models, no objective's scene objects and no decoration (every ground test passes), no door
-// announcements; no own team, closed cores and white team colours; plants
-// that are only their keys, no field equipment; screen effects never cut,
-// no scene clock. Start-up
-// puts the real ones in (stage_install.cpp). The stage objects (stgobj/, of the battle layer)
-// ask their neighbours plainly (stgobj/stgobj_world.h); their rows that remain here are the
-// ones the stage objects' tests still replace, until those tests set up the real owners. Tests replace the enemy entries to choose the
+// stage-object models, no objective's scene objects and no decoration (every ground test passes);
+// no own team, closed cores and white team colours; screen effects never cut, no scene
+// clock. Start-up puts the real ones in (stage_install.cpp). The stage objects (stgobj/, of
+// the battle layer) ask their neighbours plainly (stgobj/stgobj_world.h); the four of their
+// questions here have no owner that answers them yet (the start-up's neutral rows), and the
+// objects' quiet is also the scene sounds'. Tests replace the enemy entries to choose the
 // preloaded enemy list, and the scene events' entries to watch their effects.
 #pragma once
 #include <cstdint>
 
 #include "base/mat.h"
 
-struct StgPlant;
-struct StgBeam;
-struct StgRepairItem;
-struct StgFieldThing;
 
 // What a stage object shows of itself in the HUD's target info.
 struct StgTarget {
@@ -58,42 +53,22 @@ struct StageImports {
     int (*objective_object_ids)(int kind, uint32_t out[8]);
     bool (*decoration_ground)(const Vec3& p, float* height);
 
-    // The stage objects' doors: a player coming into or leaving a door's range is announced
-    // for the door's plant. (The players a door counts, those simulated here and in battle,
-    // and a marker post's marker are plain calls.)
-    bool (*player_enter)(int32_t plant_key, int player);
-    bool (*player_leave)(int32_t plant_key, int player);
-    // A repair of an object's plant by a player at a strength for this frame: the plant adds
-    // the frame's progress and tells of a new repairer.
-    bool (*repair)(int32_t plant_key, int player, float strength);
     // The stage sets' tints: whether a side's core point stands open, and a side's team
     // colour (8 floats) and weight (this cabinet's own team is the core's `game_own_team`).
     bool (*core_open)(int side);
     void (*team_colour)(int side, float colour[8], float* weight);
 
-    // The stage objects' plants: made for each record (the key; announce tells the other
-    // cabinets), read and damaged (posed by a plain call); the items a plant lets go, and
-    // the markers' refresh after it.
-    int32_t (*plant_create)(int kind, int index, int team, bool announce);
-    bool (*plant_get)(int32_t key, StgPlant* out);
-    void (*apply_damage)(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class);
-    void (*release_items)(int32_t key);
+    // The stage objects (their plants, made, read, damaged, repaired and told of a door's
+    // players, the items a fallen one lets go, the beams, repair items and intruders' items
+    // are plain calls): the markers' refresh after an object lets its items go.
     void (*refresh_markers)();
-    // The objects' sounds held quiet; the beams that burn objects (their damage against the
-    // object of a key); the repair items that mend them (telling the field of one used up
-    // is a plain call).
+    // The objects' sounds held quiet (the scene sounds' too).
     bool (*muted)();
-    int (*beams)(StgBeam* out, int max, int32_t key);
-    int (*repair_items)(StgRepairItem* out, int max);
     // (Vehicle spawns: a team's gauge and whether this cabinet is the master are plain calls.)
     // Turrets (the machines in play, the one a player rides and a robot's aim point are
     // plain calls): the bots told of an aimed player, and the stage's turret-hold bit.
     void (*bot_notice_aimed)(int player);
     bool (*turrets_held)();
-    // The intruder step: the items in play and their reveal to every player for a time in
-    // seconds. (The field's sides and the markers are plain calls.)
-    int (*items)(StgFieldThing* out, int max);
-    void (*item_reveal)(int32_t id, float seconds);
     // The scene clock reads the battle's timekeeping (false outside a battle: its words
     // stay). (The screen effects are cut while the core answers that a cut-scene plays or
     // the sortie screen is open.)

@@ -13,6 +13,7 @@
 #include "field/field_services_adapters.h"
 #include "field/marker.h"
 #include "player/player.h"
+#include "objective/plant.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
 #include "stgobj/stgobj_world.h"
@@ -28,9 +29,11 @@ Vec3 xf(const Mat4& m, const float* p) {
     return out;
 }
 
+// The plant takes the damage (against its target class when asked) for the next report.
 void apply(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) {
-    const StageImports& L = stage_imports();
-    if (damage > 0) L.apply_damage(key, damage, attacker, flags, by_class);
+    if (!(damage > 0)) return;
+    if (by_class) plant_damage_by_target_class(key, damage, int32_t(attacker), flags);
+    else plant_damage(key, damage, int32_t(attacker), flags);
 }
 
 // The burning markers as damage zones, on their deployer's account; only a deployer
@@ -158,11 +161,10 @@ void stgobj_poll_damage(const StgPollPacket& p) {
 
 void stgobj_poll_attacks(const StgPollPacket& p) {
     if (!p.shapes || p.count <= 0 || p.owner_key == -1) return;
-    const StageImports& L = stage_imports();
     const float step = stgobj_frame_step();
     {
         StgBeam beams[64];
-        const int n = std::clamp(L.beams(beams, 64, p.owner_key), 0, 64);
+        const int n = std::clamp(stgobj_beams(beams, 64, p.owner_key), 0, 64);
         for (int i = 0; i < n; ++i) {
             const StgBeam& b = beams[i];
             if (!b.local || !b.active) continue;
@@ -195,10 +197,9 @@ void stgobj_poll_attacks(const StgPollPacket& p) {
 }
 
 void stgobj_poll_repair(StgObject& o) {
-    const StageImports& L = stage_imports();
     if (o.owner_key == -1) return;
     StgRepairItem items[64];
-    const int n = std::clamp(L.repair_items(items, 64), 0, 64);
+    const int n = std::clamp(field_stage_repair_items(items, 64), 0, 64);
     for (int i = 0; i < n; ++i) {
         const StgRepairItem& it = items[i];
         bool counts = false;
@@ -211,10 +212,9 @@ void stgobj_poll_repair(StgObject& o) {
         if (!counts || it.player < 0 || it.player > 23 || !it.local || it.side != o.team) continue;
         const int col = repair_column(it.category);
         const float strength = col < 0 ? 0.0f : it.strength[col];
-        StgPlant p;
-        if (!L.plant_get(o.owner_key, &p) || p.life >= p.max_life || (p.flags & 1)) continue;
-        stage_imports().repair(o.owner_key, it.player, strength);
-        field_stage_repair_item_used(i);
+        // The plant takes the frame's share while it is short of its life and not locked;
+        // only then is the item used.
+        if (plant_repair(o.owner_key, it.player, strength, false)) field_stage_repair_item_used(i);
     }
 }
 

@@ -17,6 +17,8 @@ void stgobj_set_free(StgObjWork& w);
 bool stgobj_muted();
 bool stgobj_sounds_on();  // the work's sound switch (flag bit 2)
 float stgobj_frame_step();
+// The items resting on an object (stuck to its bodies' owner key) come loose.
+void stgobj_release_items(const StgObject& o);
 const StgNameEntry* stgobj_name_entry(int kind, const char* model_name);
 void stgobj_door_step(StgObjWork& w, StgObject& o);
 void stgobj_floor_setup(StgObject& o);

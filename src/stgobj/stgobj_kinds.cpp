@@ -11,6 +11,7 @@
 #include "player/player.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnev.h"
+#include "objective/plant.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
 
@@ -115,7 +116,6 @@ bool here_in_battle_at(int n, Vec3* pos) {
 }  // namespace
 
 void stgobj_door_step(StgObjWork&, StgObject& o) {
-    const StageImports& L = stage_imports();
     const int type = door_type(o);
     const DoorBox box = door_box(type);
     uint32_t bits = 0;
@@ -127,16 +127,16 @@ void stgobj_door_step(StgObjWork&, StgObject& o) {
     for (int n = 0; n < 24; ++n) {
         const uint32_t bit = 1u << n;
         if (bits & bit) {
-            if (!(o.door_bits & bit)) stage_imports().player_enter(o.owner_key, n);
+            if (!(o.door_bits & bit)) plant_send_activate(o.owner_key, n);
             o.door_timer[n] = float(int(60.0f * box.stay));
         } else if (o.door_timer[n] > 0) {
             o.door_timer[n] -= step;
-            if (o.door_timer[n] <= 0) stage_imports().player_leave(o.owner_key, n);
+            if (o.door_timer[n] <= 0) plant_send_deactivate(o.owner_key, n);
         }
     }
     o.door_bits = bits;
     StgPlant p;
-    const bool open = L.plant_get(o.owner_key, &p) && (p.door & 1);
+    const bool open = plant_stage_view(o.owner_key, &p) && (p.door & 1);
     const bool was = (o.flags & STGO_DOOR_OPEN) != 0;
     if (open == was) {
         if (!oso_is_motion_playing(o.oso_handle)) oso_play_motion(open ? "default1" : "default0", o.oso_handle, 1.0f);
@@ -153,7 +153,7 @@ void stgobj_door_step(StgObjWork&, StgObject& o) {
         } else {
             oso_play_motion("close0", o.oso_handle, 1.0f);
             o.flags |= STGO_DOOR_CLOSING;
-            if (type == 3) L.release_items(o.owner_key);
+            if (type == 3) stgobj_release_items(o);
         }
         if (!o.kind_sound[0]) o.kind_sound[0] = snd_se_request(66320, door_sounds() ? 1.0f : 0.0f, 0, 0, 0);
     }
@@ -226,7 +226,6 @@ void stgobj_floor_step(void*) {
 }
 
 void stgobj_floor_update(StgObject& o) {
-    const StageImports& L = stage_imports();
     if (!(o.flags & STGO_FLOOR_STARTED)) {
         stgobj_floor_eval(o);
         o.flags |= STGO_FLOOR_STARTED;
@@ -258,7 +257,7 @@ void stgobj_floor_update(StgObject& o) {
     if (time_in_range(o.oso_handle, "delitem0", t)) {
         if (!(o.flags & STGO_ITEM_CLEAR)) {
             o.flags |= STGO_ITEM_CLEAR;
-            L.release_items(o.owner_key);
+            stgobj_release_items(o);
         }
     } else {
         o.flags &= ~STGO_ITEM_CLEAR;

@@ -14,6 +14,7 @@
 #include "stage/scnobj_stage.h"
 #include "effect/efc_damage.h"
 #include "field/marker.h"
+#include "field/item.h"
 #include "objective/ctpt_query.h"
 #include "objective/plant.h"
 #include "sound/sound.h"
@@ -120,11 +121,11 @@ void follow_parent(StgObject& o) {
 }
 
 bool plant(const StgObject& o, StgPlant* p) {
-    return o.owner_key != -1 && stage_imports().plant_get(o.owner_key, p);
+    return o.owner_key != -1 && plant_stage_view(o.owner_key, p);
 }
 
 void release_items(const StgObject& o) {
-    stage_imports().release_items(o.owner_key);
+    stgobj_release_items(o);
     stage_imports().refresh_markers();
 }
 
@@ -232,6 +233,10 @@ StgPollPacket packet_of(const StgObject& o) {
 
 }  // namespace
 
+void stgobj_release_items(const StgObject& o) {
+    if (o.owner_key != -1) item_detach_all(uint32_t(o.owner_key));
+}
+
 bool stgobj_has_sortie_markers() {
     const StgObjWork* w = stgobj_work();
     return w && (w->flags & 2u);
@@ -293,10 +298,12 @@ void stgobj_object_matrix(const StgObject& o, Mat4& m) {
 
 namespace {
 // The field object (plant) of every record; with announce the objective system tells the
-// other cabinets.
+// other cabinets. The key is the object's own even while the plant registry is absent.
 void create_plants(StgObjWork& w, bool announce) {
-    for (StgObject& o : w.objects)
-        o.owner_key = stage_imports().plant_create(o.kind, o.index, o.team, announce);
+    for (StgObject& o : w.objects) {
+        const int32_t key = plant_set(o.kind, o.index, o.team, 0.0f, announce);
+        o.owner_key = key != -1 ? key : plant_make_key(o.kind, o.index);
+    }
 }
 }  // namespace
 
@@ -470,6 +477,28 @@ int field_markers(StgFieldThing* out, int max) {
     return n;
 }
 
+// The field's items in play: their key, side (target bit 0: team 0), position, kind and arms.
+int field_items(StgFieldThing* out, int max) {
+    struct Fill {
+        StgFieldThing* out;
+        int max, n;
+    } fill{out, max, 0};
+    item_for_each(
+        [](ItemWork& item, void* u) {
+            auto* f = static_cast<Fill*>(u);
+            if (f->n >= f->max) return false;
+            StgFieldThing& t = f->out[f->n++];
+            t.id = int32_t(item.key);
+            t.team = (item.target_bits & 1u) ? 0 : 1;
+            t.pos = item.pos;
+            t.kind = item.kind;
+            t.arms_id = item.def ? item.def->arms_id : -1;
+            return true;
+        },
+        &fill);
+    return fill.n;
+}
+
 void marker_reveal(int32_t index, float seconds) {
     const int32_t key = marker_key_from_index(index);
     if (key != -1) marker_set_player_view(-1, uint32_t(key), seconds);
@@ -491,12 +520,12 @@ void stgobj_intruder_step(StgObjWork& w) {
         // The kinds an intruder's items are shown for (kind 4 only as arms 561).
         static constexpr int kKinds[] = {9, 4, 13, 7, 14, 19, 26, 27, 32};
         static StgFieldThing items[512];
-        const int n = std::min(stage_imports().items(items, 512), 512);
+        const int n = std::min(field_items(items, 512), 512);
         for (int kind : kKinds)
             for (int i = 0; i < n; ++i) {
                 const StgFieldThing& t = items[i];
                 if (t.kind != kind || t.team != other || (kind == 4 && t.arms_id != 561)) continue;
-                if (side_team(t.pos) == own) stage_imports().item_reveal(t.id, seconds);
+                if (side_team(t.pos) == own) item_set_mark(uint32_t(t.id), -1, seconds);  // to every player
             }
     }
 }

@@ -306,11 +306,11 @@ TEST(BattleReport, TheAetherBattleIsWonOnTheAetherTheTeamsTransferred) {
     EXPECT_EQ(shown[0], r.score[0]);
     EXPECT_EQ(shown[1], r.score[1]);
     // The battle closes on the Aether battles' end scene: the win scene (as_w090) or the lose
-    // scene (as_l090) of the pilot's side. The demo set holds neither, so the cut-scene task
-    // reports the file it was asked for and the ending goes on.
-    const bool won = logs[0].find("autoscene: cannot load rom/as/as_w090a000.bin") != std::string::npos;
-    const bool lost = logs[0].find("autoscene: cannot load rom/as/as_l090a000.bin") != std::string::npos;
-    EXPECT_TRUE(won != lost) << "the end scene was asked for " << (won && lost ? "twice" : "never");
+    // scene (as_l090) of the pilot's side, from the demo set.
+    EXPECT_EQ(logs[0].find("autoscene: cannot load"), std::string::npos);
+    const bool won = logs[0].find("autoscene: scene 120 plays rom/as/as_w090a000.bin") != std::string::npos;
+    const bool lost = logs[0].find("autoscene: scene 119 plays rom/as/as_l090a000.bin") != std::string::npos;
+    EXPECT_TRUE(won != lost) << "the end scene played " << (won && lost ? "twice" : "never");
 }
 
 // The pilot's touch-panel calls to the team, spaced so that the chat limits never lock them

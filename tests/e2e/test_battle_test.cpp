@@ -760,3 +760,55 @@ TEST(TestBattle, AQuitDialogLeftOpenClosesWhenTheClockRunsOut) {
     ProgramRun r = p.wait(60000);
     EXPECT_FALSE(r.timed_out);
 }
+
+// The solo Aether battle (kind 5) closes on its end scene: the win or lose scene of the
+// demo set plays (no file missing), holds its last frame, a camera view of the field between
+// the letterbox bars with the pilot's name over its robot, and the results follow.
+TEST(TestBattle, TheAetherBattleClosesOnItsEndSceneAndTheResultsFollow) {
+    Program p;
+    store_battle_time(p.storage_root(), 20);
+    const std::string shot = p.dir() + "/end_scene.png";
+    const std::string script = "0 wait-mode battle-running 900\n1 wait-mode cutscene-held 600\n2 capture " + shot +
+                               "\n3 wait-mode result 600\n";
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "5"}, {"QVD_TEST_UNPACED", "1"}, p.input_script(script)}));
+    ProgramRun r = p.wait(900000);
+    ASSERT_FALSE(r.timed_out) << r.log.substr(r.log.size() > 4000 ? r.log.size() - 4000 : 0);
+    EXPECT_EQ(r.exit_code, 0) << r.log.substr(r.log.size() > 4000 ? r.log.size() - 4000 : 0);
+    EXPECT_EQ(r.log.find("autoscene: cannot load"), std::string::npos);
+    const bool won = r.log.find("autoscene: scene 120 plays rom/as/as_w090a000.bin") != std::string::npos;
+    const bool lost = r.log.find("autoscene: scene 119 plays rom/as/as_l090a000.bin") != std::string::npos;
+    ASSERT_TRUE(won != lost) << "the end scene played " << (won ? "twice" : "never");
+    EXPECT_TRUE(in_order(r.log, {won ? "autoscene: scene 120 plays" : "autoscene: scene 119 plays",
+                                 won ? "autoscene: scene 120 holds its last frame" : "autoscene: scene 119 holds its last frame",
+                                 "window: frame captured (" + shot, "change_mode(18 RESULT)"}))
+        << r.log;
+    // The held frame: the letterbox bars, black across the screen's top and bottom (the
+    // HUD's corner buttons aside), the field between them, and over the pilot's robot its
+    // name in the friends' colour, as the pilot's log line names it.
+    Picture pic;
+    ASSERT_TRUE(picture_read(shot, &pic));
+    for (const int y : {10, 70, pic.h - 70, pic.h - 10}) {
+        int black = 0;
+        for (int x = 200; x < 900; ++x) black += pic.at(x, y)[0] < 16 && pic.at(x, y)[1] < 16 && pic.at(x, y)[2] < 16;
+        EXPECT_GT(black, 690) << "row " << y << " is not under a letterbox bar";
+    }
+    EXPECT_GT(pic.colours(), 1000u) << "no field between the bars";
+    // The pilot's name: a line of 12-pixel letters in the friends' colour (0x00DEFF). Small
+    // letters over the moving field do not read glyph by glyph, so the line is its ink: at
+    // least 40 pixels of that colour within one line's box (the robots' lights of a like
+    // colour are scattered, a few pixels each).
+    const auto friend_ink = [&pic](int x, int y) {
+        const unsigned char* c = pic.at(x, y);
+        return c[0] < 40 && std::abs(c[1] - 0xDE) < 30 && c[2] > 0xE0;
+    };
+    int best = 0;
+    for (int y = 90; y + 14 < pic.h - 90; y += 2)
+        for (int x = 128; x + 80 < pic.w; x += 4) {
+            int n = 0;
+            for (int j = 0; j < 14; ++j)
+                for (int i = 0; i < 80; ++i) n += friend_ink(x + i, y + j);
+            best = std::max(best, n);
+        }
+    EXPECT_GE(best, 40) << "no name in the friends' colour over the pilot's robot";
+}
+

@@ -8,6 +8,8 @@
 #include "arms/armstable.h"
 #include "field_fixture.h"
 #include "field/field_services_adapters.h"
+#include "core/frametiming.h"
+#include "objective/plant.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj.h"
 #include "model/model_imports.h"
@@ -65,6 +67,25 @@ protected:
         return -1;
     }
     static uint32_t place(int owner, int def, Vec3 pos = {0, 1, 0}) { return item_place(request(owner, def, pos)); }
+    // An arms id of a repair group that reads its first value (10; the others 11..15).
+    static void repair_arms(int arms) {
+        ArmsTableImage img;
+        img.records.assign(ARMS_COUNT, arms_record_blank());
+        img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+        ArmsRecord& r = img.records[size_t(arms)];
+        r.group = 31;
+        for (int n = 0; n < 6; ++n) r.params[n] = 10.0f + float(n);
+        arms_record_encode(r, r.raw);
+        arms_table_install(img);
+    }
+    // A stage object's plant of team 0 at half its life (50 of 100); the plant task opens
+    // with the first.
+    static int32_t half_worn_plant(int serial) {
+        if (!plant_task_live()) plant_task_open();
+        const int32_t key = plant_set(7, serial, 0, 100.0f, false);
+        if (PlantRecord* p = plant_find(key)) p->vital = 50;
+        return key;
+    }
     // Places the item straight into its working state.
     static ItemWork* working(uint32_t key) {
         ItemWork* it = item_get(key);
@@ -80,31 +101,10 @@ protected:
 TEST_F(ItemSupport, ARepairBoxRepairsTheStageObjectItLiesAt) {
     const int def = def_of_kind(21);
     ASSERT_GE(def, 0);
-    const int arms = item_def_get(def)->arms_id;
-    {
-        ArmsTableImage img;
-        img.records.assign(ARMS_COUNT, arms_record_blank());
-        img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
-        ArmsRecord& r = img.records[size_t(arms)];
-        r.group = 31;  // a repair group that reads the first value
-        for (int n = 0; n < 6; ++n) r.params[n] = 10.0f + float(n);
-        arms_record_encode(r, r.raw);
-        arms_table_install(img);
-    }
-    static std::vector<std::pair<int, float>> repairs;
-    repairs.clear();
-    ScopedImports<StageImports> stage(stage_imports());
-    stage->repair_items = field_stage_repair_items;
-    stage->plant_get = [](int32_t key, StgPlant* out) {
-        if (key != 77) return false;
-        *out = StgPlant{};
-        out->life = 50, out->max_life = 100;
-        return true;
-    };
-    stage->repair = [](int32_t, int player, float strength) {
-        repairs.emplace_back(player, strength);
-        return true;
-    };
+    repair_arms(item_def_get(def)->arms_id);
+    const int32_t key = half_worn_plant(1);
+    PlantRecord* plant = plant_find(key);
+    ASSERT_NE(plant, nullptr);
     const Vec3 at{5, 0, 5};
     ItemWork* own = working(place(0, def, at));   // this cabinet's pilot, team 0
     ItemWork* other = working(place(1, def, at)); // team 1
@@ -112,21 +112,33 @@ TEST_F(ItemSupport, ARepairBoxRepairsTheStageObjectItLiesAt) {
     ASSERT_NE(other, nullptr);
     own->pos = other->pos = at;
     StgObject o;
-    o.owner_key = 77;
+    o.owner_key = key;
     o.team = 0;
     o.pos = at;
     // Not armed yet: nothing.
     own->age = other->age = 0;
     stgobj_poll_repair(o);
-    EXPECT_TRUE(repairs.empty());
+    EXPECT_EQ(plant->repairer, -1);
+    EXPECT_EQ(plant->repair_amount, 0.0f);
     own->age = other->age = item_def_get(def)->arm_delay * 60.0f + 1;
     const int before = own->activate_req;
     stgobj_poll_repair(o);
-    ASSERT_EQ(repairs.size(), 1u);
-    EXPECT_EQ(repairs[0].first, 0);
-    EXPECT_FLOAT_EQ(repairs[0].second, 10.0f);
+    EXPECT_EQ(plant->repairer, 0);  // the pilot's box, not the other team's
+    // The box's strength (10), the frame's share of it.
+    EXPECT_FLOAT_EQ(plant->repair_amount, 10.0f * frame_time_factor() * 700.0f / nominal_fps);
     EXPECT_EQ(own->activate_req, before + 1) << "the box is told it was used";
     EXPECT_EQ(other->activate_req, 0);
+    // A plant at its full life, or a locked one (its damage blocked), takes no repair, and
+    // the box is kept.
+    for (const auto& [life, locked] : {std::pair{100.0f, 0}, std::pair{50.0f, 1}}) {
+        plant->vital = life;
+        plant->damage_block = locked;
+        plant->repair_amount = 0;
+        stgobj_poll_repair(o);
+        EXPECT_EQ(plant->repair_amount, 0.0f) << life << " " << locked;
+        EXPECT_EQ(own->activate_req, before + 1) << life << " " << locked;
+    }
+    plant->damage_block = 0;
     // The list is bounded by what the caller can hold, and a use beyond it names nothing.
     StgRepairItem one[1];
     EXPECT_EQ(field_stage_repair_items(one, 1), 1);
@@ -134,6 +146,25 @@ TEST_F(ItemSupport, ARepairBoxRepairsTheStageObjectItLiesAt) {
     field_stage_repair_item_used(-1);
     EXPECT_EQ(own->activate_req, before + 1);
     EXPECT_EQ(field_stage_repair_items(nullptr, 8), 0);
+}
+
+// A repair aimed at a stage object (kind 23) mends the object it names, wherever it lies,
+// and no other.
+TEST_F(ItemSupport, AnAimedRepairMendsTheObjectItNames) {
+    const int def = def_of_kind(23);
+    ASSERT_GE(def, 0);
+    repair_arms(item_def_get(def)->arms_id);
+    const int32_t named = half_worn_plant(1), other = half_worn_plant(2);
+    ItemWork* shot = working(place(0, def, {40, 0, 40}));
+    ASSERT_NE(shot, nullptr);
+    shot->attach = uint32_t(named);
+    for (const int32_t key : {named, other}) {
+        StgObject o;
+        o.owner_key = key;
+        o.team = 0;
+        stgobj_poll_repair(o);
+        EXPECT_EQ(plant_find(key)->repairer, key == named ? 0 : -1) << key;
+    }
 }
 
 TEST_F(ItemSupport, DirectionalSensorSweepsHoldsRestsAndRepeats) {

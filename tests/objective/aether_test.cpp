@@ -898,14 +898,9 @@ TEST_F(Aether, ACrystalClearsItemsTakesHitsWhileStandingAndDropsItsOwnItemsWhenI
     EXPECT_TRUE(in_the_way->flags & IF_DEAD);
     EXPECT_FALSE(clear->flags & IF_DEAD);
     EXPECT_FALSE(stuck->flags & IF_DEAD);
-    // Standing, its hit shape takes this frame's shock waves for its plant; the upper
-    // sphere is the weak point.
-    static std::vector<std::pair<int32_t, uint32_t>> hits;
-    hits.clear();
-    ScopedImports<StageImports> sl(stage_imports());
-    sl->apply_damage = [](int32_t key, float damage, uint32_t, uint32_t flags, bool) {
-        if (damage > 0) hits.push_back({key, flags});
-    };
+    // Standing, its hit shape takes this frame's shock waves for its plant: struck at once
+    // (not a burn), gathered for the plant's next report.
+    plant->damage = plant->splash = 0;
     shockwave_task_open();
     shockwave_init();
     const int32_t attack[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -913,10 +908,8 @@ TEST_F(Aether, ACrystalClearsItemsTakesHitsWhileStandingAndDropsItsOwnItemsWhenI
     ASSERT_NE(shockwave_spawn(above, attack, 2.0f, 100, 2, 1.0f, 0.0f), nullptr);
     for (int i = 0; i < 10; ++i) shockwave_update(1.0f);
     crystal->update(g_now + 10008);
-    ASSERT_EQ(hits.size(), 1u);
-    EXPECT_EQ(hits[0].first, crystal->get_plant_key());
-    EXPECT_EQ(hits[0].second, 1u);  // the weak point
-    sl->apply_damage = stage_imports_defaults().apply_damage;
+    EXPECT_GT(plant->damage, 0.0f);
+    EXPECT_EQ(plant->splash, 0.0f);
     plant->flags |= PLF_DESTROYED;
     crystal->update(g_now + 10016);
     EXPECT_FALSE(crystal->is_active());

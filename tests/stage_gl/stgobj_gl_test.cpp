@@ -30,6 +30,7 @@
 #include "model/colworld.h"
 #include "stage/scene.h"
 #include "stage/scnenv_data.h"
+#include "objective/plant.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj.h"
 #include "ui2d/layout_file.h"
@@ -40,7 +41,6 @@ namespace {
 bool gl3d() { return gl_test_ready() && gle.GenBuffers && gle.GenRenderbuffersEXT; }
 
 constexpr int kSide = 64;
-std::map<int32_t, StgPlant> g_plants;
 
 std::vector<uint8_t> record(int kind, Vec3 pos, int link) {
     std::vector<uint8_t> r(48, 0);
@@ -95,6 +95,7 @@ protected:
         ASSERT_TRUE(objset_load(0));
         mtx_init();
         task_system_init();
+        plant_task_open();  // the doors' and floors' plants
         colworld_attach(&world);
         // The door panel rises 3 units as "open0" plays; the floor's step rises 3 units over
         // 4 seconds of the scene clock.
@@ -126,12 +127,6 @@ protected:
         const std::vector<uint8_t> lay = layout_write(stages);
         ASSERT_TRUE(layout_file_set(lay.data(), lay.size()));
         game_flow().stage_id = 1;
-        stage_imports().plant_get = [](int32_t key, StgPlant* out) {
-            auto it = g_plants.find(key);
-            if (it == g_plants.end()) return false;
-            *out = it->second;
-            return true;
-        };
         scn_timer_set(0, 0, 0);
         // Target.
         // One white light from the eye, no ambient.
@@ -147,7 +142,6 @@ protected:
         oso_pool_exit();
         oso_dict_free();
         colworld_attach(nullptr);
-        g_plants.clear();
         gl_test_lit_target_free(&fbo, rb);
         objset_term();
         std::error_code ec;
@@ -208,13 +202,16 @@ TEST_F(StgObjGl, DoorRisesWhenOpenAndTheFloorFollowsTheSceneClock) {
     ASSERT_NE(stgobj_task_create(), nullptr);
     ASSERT_EQ(stgobj_object_count(), 2);
     const int32_t door_key = stgobj_work()->objects[0].owner_key;
-    g_plants[door_key] = {100, 100, 0x400, 0, -1};
+    PlantRecord* door = plant_find(door_key);
+    ASSERT_NE(door, nullptr);
+    door->vital = door->vital_max = 100;
+    door->flags |= PLF_SET;
     run_frames(2);
     const std::vector<uint8_t> shut = frame("shut");
     const int door_shut = top_row(shut, 0, 30), floor_low = top_row(shut, 34, 64);
     ASSERT_GE(door_shut, 0) << "the door is not drawn";
     ASSERT_GE(floor_low, 0) << "the floor is not drawn";
-    g_plants[door_key].door = 1;
+    door->action_flag = 1;  // the game server's relayed activation: a player stands at it
     scn_timer_set(4000, 0, 0);
     run_frames(90);
     const std::vector<uint8_t> open = frame("open");

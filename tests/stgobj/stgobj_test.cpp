@@ -17,6 +17,7 @@
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/core_imports.h"
+#include "core/frametiming.h"
 #include "core/gamerule.h"
 #include "effect/efc_core.h"
 #include "effect/efc_damage.h"
@@ -56,6 +57,8 @@
 #include "objective/ctpt_model.h"
 #include "objective/ctpt_query.h"
 #include "objective/plant.h"
+#include "field/item.h"
+#include "field/item_table.h"
 #include "stgobj/stgobj_world.h"
 
 namespace {
@@ -76,46 +79,86 @@ std::vector<uint8_t> record(int kind, int tmpl, Vec3 pos, int link = 0, int pare
     return r;
 }
 
-struct Fakes {
-    std::map<int32_t, StgPlant> plants;
-    int enters = 0, leaves = 0, released = 0;
-    std::vector<std::pair<float, uint32_t>> damage;  // amount, flags
-    std::vector<float> repairs;
-    std::vector<StgBeam> beams;
-    std::vector<StgRepairItem> items;
+// The real plant of a key (the plant task open), and its state as a stage object reads it:
+// life, maximum life and the flags it tests (set, repaired before, the type bit).
+PlantRecord& plant_of(int32_t key) {
+    static PlantRecord none;
+    PlantRecord* p = plant_find(key);
+    if (!p) ADD_FAILURE() << "no plant for key " << key;
+    return p ? *p : none;
+}
+void plant_state(int32_t key, float life, float max_life = 100, uint32_t flags = PLF_SET) {
+    PlantRecord& p = plant_of(key);
+    p.vital = life;
+    p.vital_max = max_life;
+    p.flags = (p.flags & ~(PLF_SET | PLF_REPAIRED_PREV | PLF_TYPE_BIT)) | flags;
+}
+// A plant of our own on team 1 at full life (100), for the damage polls.
+int32_t target_plant(int serial) {
+    task_system_init();
+    plant_task_open();
+    const int32_t key = plant_set(7, serial, 1, 100.0f, false);
+    EXPECT_NE(plant_find(key), nullptr);
+    return key;
+}
+// The damage a plant has gathered for its next report, taken off it: struck at once, and
+// spread over time (a burn).
+struct Taken {
+    float direct, spread;
 };
-Fakes* g_f = nullptr;
+Taken take_damage(int32_t key) {
+    PlantRecord& p = plant_of(key);
+    const Taken t{p.damage, p.splash};
+    p.damage = p.splash = 0;
+    return t;
+}
+
+// The field's items (the item task with the demo tables), this cabinet's pilot's (player
+// 0): one lying at a point, one resting on an object.
+struct FieldItems {
+    FieldItems() {
+        item_table_install(item_table_demo(0));
+        item_serial_reset(0);
+        item_task_open();
+    }
+    ~FieldItems() { item_table_clear(); }
+    // An item of the first definition lying at a point, in its working state.
+    ItemWork* lying(Vec3 pos = {0, 0, 0}) {
+        ItemPlaceRequest r;
+        item_place_request_init(r);
+        r.owner = 0;
+        r.def_index = 0;
+        r.pos = pos;
+        ItemWork* it = item_get(item_place(r));
+        if (!it) return nullptr;
+        if (it->state < 2) it->state = 2;
+        it->pos = pos;
+        return it;
+    }
+    ItemWork* resting_on(int32_t object_key) {
+        ItemWork* it = lying();
+        if (it) it->attach = uint32_t(object_key);
+        return it;
+    }
+};
+
+// The forms of a kind the session holds to send, in their order.
+template <class Form>
+std::vector<Form> queued_forms() {
+    std::vector<Form> out;
+    NetworkTask* t = net_get_task();
+    if (!t) return out;
+    for (const MultiFormQueue* q : {&t->reliable, &t->unreliable})
+        if (q->bundle)
+            for (const NetFormRef& f : *q->bundle->form_list())
+                if (f && f->kind() == Form::KIND) out.push_back(static_cast<const Form&>(*f));
+    return out;
+}
 
 // This cabinet (player 0) as the master, or another cabinet's player as the master.
 void master_here(bool here) {
     set_local_player(0);
     set_master_player(here ? 0 : 1);
-}
-
-// The stage imports' stand-ins for the plants, the items' release, the damage, the beams and
-// the repair items (the other entries keep their defaults).
-void fake_links() {
-    StageImports& l = stage_imports();
-    l.plant_get = [](int32_t key, StgPlant* out) {
-        auto it = g_f->plants.find(key);
-        if (it == g_f->plants.end()) return false;
-        *out = it->second;
-        return true;
-    };
-    l.release_items = [](int32_t) { ++g_f->released; };
-    l.apply_damage = [](int32_t, float d, uint32_t, uint32_t flags, bool) { g_f->damage.push_back({d, flags}); };
-    l.beams = [](StgBeam* out, int max, int32_t) {
-        int n = 0;
-        for (const StgBeam& b : g_f->beams)
-            if (n < max) out[n++] = b;
-        return n;
-    };
-    l.repair_items = [](StgRepairItem* out, int max) {
-        int n = 0;
-        for (const StgRepairItem& b : g_f->items)
-            if (n < max) out[n++] = b;
-        return n;
-    };
 }
 
 OsoWriteNode node(const char* name, std::vector<OsoWriteNode> children = {}) {
@@ -127,13 +170,12 @@ OsoWriteNode node(const char* name, std::vector<OsoWriteNode> children = {}) {
 
 class StgObjTest : public FldFixture {
 protected:
-    Fakes fakes;
     ColWorld world;
     void SetUp() override {
         FldFixture::SetUp();
-        g_f = &fakes;
         mtx_init();
         task_system_init();
+        plant_task_open();
         colworld_attach(&world);
         // Scene objects: a door (open/close motions) and a floor whose STEP_1 runs 10 units
         // along x over 10 seconds.
@@ -178,9 +220,6 @@ protected:
         row.fld_slot[0] = 2;
         scn_table_set({ScnRow(), row});
         game_flow().stage_id = 1;
-        fake_links();
-        stage_imports().player_enter = [](int32_t, int) { return ++g_f->enters > 0; };
-        stage_imports().player_leave = [](int32_t, int) { return ++g_f->leaves > 0; };
         scn_timer_set(0, 0, 0);
     }
     void TearDown() override {
@@ -193,7 +232,6 @@ protected:
         oso_pool_exit();
         oso_dict_free();
         colworld_attach(nullptr);
-        g_f = nullptr;
         FldFixture::TearDown();
     }
     StgObject& obj(int i) { return stgobj_work()->objects[size_t(i)]; }
@@ -230,9 +268,17 @@ TEST_F(StgObjTest, LoadAndUnloadLeaveNoBodiesOrObjects) {
 
 TEST_F(StgObjTest, DoorCountsPlayersAndOpensAndClosesOnItsTrigger) {
     TestPlayers players;
+    net_session_task_open();  // the session's queues take the door's announcements
     ASSERT_NE(stgobj_task_create(), nullptr);
     StgObject& door = obj(0);
-    fakes.plants[door.owner_key] = {100, 100, 0x400, 0, -1};
+    plant_state(door.owner_key, 100);
+    // A player coming into the range or leaving it is announced for the door's plant.
+    const auto announced = [&door](bool entering) {
+        int n = 0;
+        for (const NetForm_ActivatePlant& f : queued_forms<NetForm_ActivatePlant>())
+            n += f.pltid == door.owner_key && (f.flag & 1) == (entering ? 1 : 0);
+        return n;
+    };
     // Player 3, simulated here and in battle, in the door's range; player 4, as close but
     // simulated by another cabinet, and player 5, here but not entered, are not counted.
     for (int n : {3, 4, 5}) {
@@ -242,18 +288,18 @@ TEST_F(StgObjTest, DoorCountsPlayersAndOpensAndClosesOnItsTrigger) {
         w.pos = {0, 1, 5};
     }
     stgobj_update(stgobj_work());
-    EXPECT_EQ(fakes.enters, 1);
+    EXPECT_EQ(announced(true), 1);
     players.records[3].state = 0;  // out of the battle: the door lets it go
     for (int f = 0; f < 149; ++f) stgobj_update(stgobj_work());
-    EXPECT_EQ(fakes.leaves, 0);  // type 0 keeps a player for 2.5 s
+    EXPECT_EQ(announced(false), 0);  // type 0 keeps a player for 2.5 s
     stgobj_update(stgobj_work());
-    EXPECT_EQ(fakes.leaves, 1);
-    fakes.plants[door.owner_key].door = 1;
+    EXPECT_EQ(announced(false), 1);
+    plant_of(door.owner_key).action_flag = 1;  // the game server's relayed activation
     stgobj_update(stgobj_work());
     EXPECT_TRUE(door.flags & STGO_DOOR_OPEN);
     EXPECT_TRUE(door.flags & STGO_DOOR_OPENING);
     EXPECT_TRUE(oso_is_motion(door.oso_handle, "open0"));
-    fakes.plants[door.owner_key].door = 0;
+    plant_of(door.owner_key).action_flag = 0;
     stgobj_update(stgobj_work());
     EXPECT_FALSE(door.flags & STGO_DOOR_OPEN);
     EXPECT_TRUE(door.flags & STGO_DOOR_CLOSING);
@@ -294,14 +340,21 @@ TEST_F(StgObjTest, MovingFloorCarriesABodyOnTheSceneClock) {
     EXPECT_EQ(mv.x, 0.0f);
     EXPECT_FALSE(stgobj_lift_platform(obj(0).owner_key, &plat));
     EXPECT_FALSE(stgobj_lift_motion(0, -1, &mv));
-    // Entering "delitem0" (4..6 s) releases the items once.
-    const int before = fakes.released;
+    // Entering "delitem0" (4..6 s) releases the items resting on the floor: they come loose
+    // and fall; an item resting elsewhere stays.
+    FieldItems items;
+    ItemWork* on_floor = items.resting_on(key);
+    ItemWork* elsewhere = items.resting_on(obj(0).owner_key);
+    ASSERT_NE(on_floor, nullptr);
+    ASSERT_NE(elsewhere, nullptr);
     for (int s : {4500, 4600, 4700}) {
         scn_timer_set(uint32_t(s), 0, 0);
         stgobj_floor_step(nullptr);
         stgobj_update(stgobj_work());
     }
-    EXPECT_EQ(fakes.released, before + 1);
+    EXPECT_EQ(on_floor->attach, ITEM_KEY_NONE);
+    EXPECT_EQ(on_floor->state, 5);  // falling
+    EXPECT_EQ(elsewhere->attach, uint32_t(obj(0).owner_key));
 }
 
 TEST_F(StgObjTest, FloorStartDelayHoldsTheFloor) {
@@ -362,16 +415,8 @@ TEST(StgDamage, ShapesTouchByTable) {
 // its damage per second from then on, scaled by the pilot's assembly; a plain shell, a beam
 // that has stopped burning and a beam simulated elsewhere deal nothing.
 TEST(StgDamage, TheWeaponsBeamsBurnTheObjectTheyTouch) {
-    Fakes f;
-    g_f = &f;
-    fake_links();
-    ScopedImports<StageImports> imp(stage_imports());
-    imp->beams = stgobj_beams;
     stgobj_damage_reset();
-    task_system_init();
-    plant_task_open();
-    const int32_t key = plant_set(7, 1, 1, 100.0f, false);
-    ASSERT_NE(plant_find(key), nullptr);
+    const int32_t key = target_plant(1);
     TestPlayers players;
     master_here(true);
     players.records[0].flags |= pflag::HERE;
@@ -404,12 +449,15 @@ TEST(StgDamage, TheWeaponsBeamsBurnTheObjectTheyTouch) {
         d.arms_id = arms;
         d.position = {0, 2, 0};
         BulletWork* b = bullet_create(*pool, d);
-        ASSERT_NE(b, nullptr);
+        EXPECT_NE(b, nullptr);
+        if (!b) return b;
         b->pos = d.position;
         b->max_age = 600;
         if (burning) b->state |= bstate::KEEP;
+        return b;
     };
-    fire(kBeam, 0, true);
+    BulletWork* beam = fire(kBeam, 0, true);
+    ASSERT_NE(beam, nullptr);
     fire(kShell, 0, true);
     fire(kBeam, 0, false);
     fire(kBeam, 3, true);  // another cabinet's player: that cabinet applies it
@@ -419,101 +467,32 @@ TEST(StgDamage, TheWeaponsBeamsBurnTheObjectTheyTouch) {
     ASSERT_GT(once, 0.0f);
     ASSERT_GT(per_frame, 0.0f);
     for (float want : {once, per_frame, per_frame}) {
-        f.damage.clear();
         stgobj_poll_attacks(p);
-        ASSERT_EQ(f.damage.size(), 1u);
-        EXPECT_FLOAT_EQ(f.damage[0].first, want);
-        EXPECT_EQ(f.damage[0].second, 2u);
+        const Taken t = take_damage(key);
+        EXPECT_FLOAT_EQ(t.spread, want);  // a burn: spread over the plant's reports
+        EXPECT_EQ(t.direct, 0.0f);
     }
+    // The beam leaves the object, then touches it again: the contact's damage once more.
+    const Vec3 on = beam->pos;
+    beam->pos = {0, 20, 0};
+    stgobj_poll_attacks(p);
+    EXPECT_FLOAT_EQ(take_damage(key).spread, 0);
+    beam->pos = on;
+    stgobj_poll_attacks(p);
+    EXPECT_FLOAT_EQ(take_damage(key).spread, once);
     bullet_pool_attach(nullptr);
     arms_table_clear();
-}
-
-TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
-    Fakes f;
-    g_f = &f;
-    fake_links();
-    ScopedImports<StageImports> imp(stage_imports());
-    imp->repair = [](int32_t, int, float strength) {
-        g_f->repairs.push_back(strength);
-        return true;
-    };
-    stgobj_damage_reset();
-    StgPollPacket p;
-    p.owner_key = 77;
-    p.pos = {0, 0, 0};
-    p.shapes = kSphere;
-    p.count = 1;
-    StgBeam b;
-    b.id = 5;
-    b.pos = {0, 2, 0};
-    b.radius = 0.5f;
-    b.category = 28;
-    b.damage = 100;
-    b.damage_per_second = 60;  // one a frame
-    f.beams = {b};
-    const float expect[] = {100, 1, 1};
-    for (float e : expect) {
-        stgobj_poll_attacks(p);
-        ASSERT_FALSE(f.damage.empty());
-        EXPECT_FLOAT_EQ(f.damage.back().first, e);
-        EXPECT_EQ(f.damage.back().second, 2u);
-    }
-    f.beams[0].pos = {0, 20, 0};  // leaves
-    stgobj_poll_attacks(p);
-    f.beams[0].pos = {0, 2, 0};  // and re-enters: the one-off damage again
-    stgobj_poll_attacks(p);
-    EXPECT_FLOAT_EQ(f.damage.back().first, 100);
-    f.beams[0].category = 12;  // not a beam category
-    const size_t n = f.damage.size();
-    stgobj_poll_attacks(p);
-    EXPECT_EQ(f.damage.size(), n);
-    // Repair: kind 23 aimed at the object; only the object's side repairs.
-    StgObject o;
-    o.owner_key = 77;
-    o.team = 1;
-    f.plants[77] = {50, 100, 0x400, 0, -1};
-    StgRepairItem it;
-    it.kind = 23;
-    it.target_key = 77;
-    it.player = 4;
-    it.category = 31;  // column 0
-    it.strength[0] = 2;
-    const struct {
-        int side;
-        float life;
-        uint32_t flags;
-        bool repaired;
-    } rows[] = {{0, 50, 0x400, false}, {1, 50, 0x400, true}, {1, 100, 0x400, false}, {1, 50, 0x401, false}};
-    for (const auto& r : rows) {
-        f.repairs.clear();
-        it.side = r.side;
-        f.items = {it};
-        f.plants[77].life = r.life;
-        f.plants[77].flags = r.flags;
-        stgobj_poll_repair(o);
-        EXPECT_EQ(!f.repairs.empty(), r.repaired) << r.side << " " << r.life;
-        if (r.repaired) {
-            EXPECT_FLOAT_EQ(f.repairs[0], 2);  // column 0's strength; the plant adds the frame's share
-        }
-    }
-    g_f = nullptr;
 }
 
 // A burning marker hurts an object that stands in its zone, whatever the zone's height, by
 // its damage for the frame on its deployer's account; a marker of a deployer another cabinet
 // simulates, or one without damage, does nothing.
 TEST(StgDamage, DamageZoneHurtsAnObjectStandingInIt) {
-    Fakes f;
-    g_f = &f;
-    ScopedImports<StageImports> imp(stage_imports());
-    imp->apply_damage = [](int32_t key, float d, uint32_t attacker, uint32_t flags, bool) {
-        if (key == 77 && attacker == 9) g_f->damage.push_back({d, flags});
-    };
+    const int32_t key = target_plant(3);
     TestPlayers players;
     TestMarkers markers;
     StgPollPacket p;
-    p.owner_key = 77;
+    p.owner_key = key;
     p.shapes = kSphere;
     p.count = 1;
     const struct {
@@ -526,20 +505,17 @@ TEST(StgDamage, DamageZoneHurtsAnObjectStandingInIt) {
         {{0, 0, 0}, 2, 12, false, -1}, {{0, 0, 0}, 2, 0, true, -1},
     };
     for (const auto& r : rows) {
-        f.damage.clear();
         players.records[9].flags = r.local ? pflag::HERE : 0u;
         markers.set({MarkerDamageArea{9, r.pos, r.radius, r.value, 9}});  // kind 9: armed
         stgobj_poll_attacks(p);
         SCOPED_TRACE(testing::Message() << r.pos.x << "," << r.pos.y << " local " << r.local << " value " << r.value);
-        if (r.damage < 0) {
-            EXPECT_TRUE(f.damage.empty());
-        } else {
-            ASSERT_EQ(f.damage.size(), 1u);
-            EXPECT_FLOAT_EQ(f.damage[0].first, r.damage);  // one whole frame
-            EXPECT_EQ(f.damage[0].second, 2u);
-        }
+        const Taken t = take_damage(key);
+        EXPECT_FLOAT_EQ(t.spread, r.damage < 0 ? 0.0f : r.damage);  // one whole frame, a burn
+        EXPECT_EQ(t.direct, 0.0f);
+        EXPECT_EQ(plant_credited_player(key), r.damage < 0 ? -1 : 9);  // on its deployer's account
+        plant_of(key).last_attacker = -1;
     }
-    g_f = nullptr;
+    close_all_tasks();
 }
 
 }  // namespace
@@ -1211,7 +1187,7 @@ TEST_F(TurretTest, TurnsTowardTheNearestEnemyAndFiresOnlyOnTheMaster) {
     ASSERT_EQ(t.kind, 1);
     ASSERT_NE(t.arms, nullptr);
     EXPECT_EQ(t.turret_arms_id, 111);
-    fakes.plants[t.owner_key] = {100, 100, 0x400, 0, -1};
+    plant_state(t.owner_key, 100);
     Vec3 at;
     ASSERT_TRUE(stgobj_turret_position(t.owner_key, &at));
     EXPECT_NEAR(at.y, 2.0f, 1e-4f);
@@ -1237,7 +1213,7 @@ TEST_F(TurretTest, TurnsTowardTheNearestEnemyAndFiresOnlyOnTheMaster) {
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_EQ(t.turret_shots, shots);
     // Destroyed: it stops.
-    fakes.plants[t.owner_key].life = 0;
+    plant_of(t.owner_key).vital = 0;
     set_master_player(0);
     frame();
     frame();
@@ -1311,8 +1287,8 @@ TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
     ScopedImports<CoreImports> core(core_imports());
     core->cutscene_objects_visible = [] { return !g_hide_all; };
     ASSERT_NE(stgobj_task_create(), nullptr);
-    StgPlant& p = fakes.plants[obj(0).owner_key];
-    p = {0, 100, 0x400, 0, -1};  // ready but destroyed from the start
+    PlantRecord& p = plant_of(obj(0).owner_key);
+    plant_state(obj(0).owner_key, 0);  // ready but destroyed from the start
     stgobj_update(stgobj_work());
     const int32_t instance = int32_t(obj(0).oso_handle);
     auto damage_effect = [instance]() -> EfcDamage* {
@@ -1333,7 +1309,7 @@ TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
     } steps[] = {{100, false, 1, 1.0f, 0}, {40, false, 1, 0.4f, 0}, {40, true, 1, 0.4f, 1}, {0, false, 0, 0.0f, 0}};
     for (const Step& st : steps) {
         fx->in.events = 0;  // what the effect's own frame does with the events it was given
-        p.life = st.life;
+        p.vital = st.life;
         g_hide_all = st.hide;
         stgobj_update(stgobj_work());
         EXPECT_EQ(fx->in.state, st.on) << st.life;
@@ -1367,7 +1343,6 @@ TEST_F(TurretTest, TeamColourFollowsThisCabinetsSide) {
 }  // namespace
 
 namespace {
-
 
 std::vector<uint8_t> bytes_of(std::initializer_list<float> f, std::initializer_list<std::pair<int, int32_t>> words,
                               size_t size) {
@@ -1513,19 +1488,14 @@ TEST(TurretVariant, ByTemplateAndTheSettingsOptionWords) {
 // master while "may" is set and "announced" is clear, with one NetForm_Master per kind; a
 // cabinet that becomes master later announces on its next frame (the markers made again).
 namespace {
-struct AnnounceLog {
-    static inline int announced_plants = 0, plain_plants = 0;
-};
 // The master words of the NetForm_Master forms the session holds to send, in their order.
 std::vector<uint16_t> master_forms() {
     std::vector<uint16_t> out;
-    NetworkTask* t = net_get_task();
-    for (const MultiFormQueue* q : {&t->reliable, &t->unreliable})
-        if (q->bundle)
-            for (const NetFormRef& f : *q->bundle->form_list())
-                if (f && f->kind() == NetForm_Master::KIND) out.push_back(static_cast<const NetForm_Master&>(*f).flag);
+    for (const NetForm_Master& f : queued_forms<NetForm_Master>()) out.push_back(f.flag);
     return out;
 }
+// The set's plants announced to the other cabinets (their set forms the session holds).
+int announced_plants() { return int(queued_forms<NetForm_SetPlant>().size()); }
 }  // namespace
 
 TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
@@ -1535,11 +1505,6 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
     TestPlayers players;
-    StageImports& l = stage_imports();
-    l.plant_create = [](int kind, int index, int, bool announce) {
-        ++(announce ? AnnounceLog::announced_plants : AnnounceLog::plain_plants);
-        return int32_t(((uint32_t(kind) | 0x3ff00u) << 12) | uint32_t(index));
-    };
     TestMarkers markers;
     const struct {
         bool master_at_build;
@@ -1557,13 +1522,13 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
         SCOPED_TRACE(r.word);
         master_here(r.master_at_build);
         game_flow().master_flags = r.word;
-        AnnounceLog::announced_plants = AnnounceLog::plain_plants = 0;
         markers.set({});
         net_session_task_open();  // the session's queues take the master forms
         ASSERT_NE(net_get_task(), nullptr);
+        plant_task_open();
         ASSERT_NE(stgobj_task_create(), nullptr);
-        EXPECT_EQ(AnnounceLog::announced_plants, r.announced_at_build);
-        EXPECT_EQ(AnnounceLog::plain_plants, 1 - r.announced_at_build);
+        EXPECT_EQ(announced_plants(), r.announced_at_build);
+        EXPECT_NE(plant_find(obj(0).owner_key), nullptr) << "the set's plant, announced or not";
         EXPECT_EQ(int(master_forms().size()), r.sent_at_build);
         // The post's marker is made at build; moved off its post, it is back there only when
         // a late master makes it again.
@@ -1573,7 +1538,7 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
         master_here(true);
         stgobj_update(stgobj_work());
         stgobj_update(stgobj_work());
-        EXPECT_EQ(AnnounceLog::announced_plants, r.announced_late);
+        EXPECT_EQ(announced_plants(), r.announced_late);
         EXPECT_EQ(marker->pos.x == -5.0f, r.markers_late == 2);
         const std::vector<uint16_t> sent = master_forms();
         EXPECT_EQ(int(sent.size()), r.sent_late);
@@ -1589,34 +1554,39 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
 // markers and items of the intruder kinds on team 0's side (x < 0 here: nearer team 0's
 // base) are revealed to every player for the reveal time; nothing once the object is
 // destroyed. The markers and the field's sides are the real ones.
-namespace {
-struct IntruderLog {
-    static inline std::vector<StgFieldThing> items;
-    static inline std::vector<std::pair<int32_t, float>> item_shown;
-};
-}  // namespace
-
 TEST_F(StgObjTest, IntrudersOnOurSideAreRevealedWhileOurObjectStands) {
     std::vector<LayoutWStage> stages(2);
     stages[1].lists[3] = {bytes_of({0, 0, 0, 0}, {{0, 0}, {28, 1}, {32, 0}, {44, 0}}, 48)};  // team 0
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
-    StageImports& l = stage_imports();
     ScopedImports<CoreImports> core(core_imports());
     core->own_team = [] { return 0; };
-    l.items = [](StgFieldThing* out, int max) {
-        int n = 0;
-        for (const StgFieldThing& m : IntruderLog::items)
-            if (n < max) out[n++] = m;
-        return n;
+    // The field's items: of a side, at a point, of a kind and arms (kind 4 is shown only as
+    // arms 561).
+    FieldItems field;
+    static ItemDef arms561 = *item_def_get(0), arms100 = *item_def_get(0);
+    arms561.arms_id = 561;
+    arms100.arms_id = 100;
+    const struct {
+        int team;
+        Vec3 pos;
+        int kind;
+        const ItemDef* def;
+        bool shown;
+    } things[] = {
+        {1, {-5, 0, 0}, 9, nullptr, true},   {1, {-5, 0, 0}, 4, &arms561, true}, {1, {-5, 0, 0}, 4, &arms100, false},
+        {1, {-5, 0, 0}, 32, nullptr, true},  {1, {-5, 0, 0}, 5, nullptr, false}, {1, {5, 0, 0}, 13, nullptr, false},
+        {0, {-5, 0, 0}, 13, nullptr, false},
     };
-    l.item_reveal = [](int32_t id, float s) { IntruderLog::item_shown.push_back({id, s}); };
-    IntruderLog::items = {
-        {10, 1, {-5, 0, 0}, 9, 0},   {11, 1, {-5, 0, 0}, 4, 561}, {12, 1, {-5, 0, 0}, 4, 100},
-        {13, 1, {-5, 0, 0}, 32, 0},  {14, 1, {-5, 0, 0}, 5, 0},   {15, 1, {5, 0, 0}, 13, 0},
-        {16, 0, {-5, 0, 0}, 13, 0},
-    };
-    IntruderLog::item_shown.clear();
+    std::vector<ItemWork*> placed;
+    for (const auto& t : things) {
+        ItemWork* it = field.lying(t.pos);
+        ASSERT_NE(it, nullptr);
+        it->kind = t.kind;
+        it->target_bits = t.team == 0 ? 1u : 0u;
+        if (t.def) it->def = t.def;
+        placed.push_back(it);
+    }
     ASSERT_NE(stgobj_task_create(), nullptr);
     // The bases of the two teams on either side of x = 0.
     std::vector<TestPoint> bases(2);
@@ -1650,18 +1620,17 @@ TEST_F(StgObjTest, IntrudersOnOurSideAreRevealedWhileOurObjectStands) {
     }
     StgObject& o = obj(0);
     ASSERT_EQ(o.team, 0);
-    fakes.plants[o.owner_key] = {100, 100, 0x400, 0, -1};
+    plant_state(o.owner_key, 100);
     stgobj_update(stgobj_work());
     for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->spotted_frames, rows[i].shown ? 60 : 0) << i;  // 1 s
-    std::vector<int32_t> shown;
-    for (const auto& [id, s] : IntruderLog::item_shown) shown.push_back(id);
-    EXPECT_EQ(shown, (std::vector<int32_t>{10, 11, 13}));  // kind by kind: 9, 4, ..., 32
-    fakes.plants[o.owner_key].life = 0;  // our object has fallen
+    // The items shown to every player for the reveal time (1 s).
+    for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i]->mark_time, things[i].shown ? 60.0f : 0.0f) << i;
+    plant_of(o.owner_key).vital = 0;  // our object has fallen
     for (MarkerRef m : made) m->spotted_frames = 0;
-    IntruderLog::item_shown.clear();
+    for (ItemWork* it : placed) it->mark_time = 0;
     stgobj_update(stgobj_work());
     for (MarkerRef m : made) EXPECT_EQ(m->spotted_frames, 0);
-    EXPECT_TRUE(IntruderLog::item_shown.empty());
+    for (ItemWork* it : placed) EXPECT_EQ(it->mark_time, 0.0f);
     test_points_close();
 }
 

@@ -1,5 +1,6 @@
 // Demo cut-scene files: rom/as/as_test.bin (a camera flight over the demo stage with a
-// robot, a motion, a sound, an effect and fades) and rom/as/as_test2.bin (no items); and the
+// robot, a motion, a sound, an effect and fades), rom/as/as_test2.bin (no items) and the
+// Aether battles' lose and win scenes (rom/as/as_l090a000.bin, as_w090a000.bin); and the
 // demo robot parts rom/robot_parts_data.bin that the robot assembly builds the demo table's
 // robots from; and our demo ranking answers rom/ranking/*.bin (national, store, event and a
 // half-empty list, the 13296-byte answer of "get_ranking"). `romtool as OUT_DIR` writes the
@@ -24,7 +25,10 @@ int write_set(const fs::path& rom) {
     const struct {
         int id;
         AsScene scene;
-    } scenes[] = {{1, autoscene_demo_flyover()}, {2, autoscene_demo_empty()}};
+    } scenes[] = {{1, autoscene_demo_flyover()},
+                  {2, autoscene_demo_empty()},
+                  {119, autoscene_demo_battle_end(false)},
+                  {120, autoscene_demo_battle_end(true)}};
     for (const auto& s : scenes) {
         const std::vector<uint8_t> bytes = as_scene_write(s.scene);
         std::ofstream out(dir / autoscene_scene_file(s.id), std::ios::binary);
