@@ -16,7 +16,7 @@ struct Cell {
 const Cell kCells[] = {{"gset_clear", 0},           {"gset_frame", 0xFF203040u},  {"gset_header", 0xFF304868u},
                        {"gset_plate", 0xFF506080u}, {"gset_operator", 0xFF806040u}, {"gset_touch", 0xFFE0C080u},
                        {"gset_balloon", 0xFFF0F0F0u}, {"gset_start", 0xFF30B050u}, {"gset_black", 0xFF303030u},
-                       {"gset_banner", 0xFFE0A020u}, {"gset_board", 0xFF182430u}, {"gset_green", 0xFF30A040u},
+                       {"gset_banner", 0xFFE0A020u}, {"gset_board", 0xFF182430u}, {"gset_green", 0xFF1E6430u},
                        {"gset_orange", 0xFFD07020u}, {"gset_yellow", 0xFFC0B020u}, {"gset_purple", 0xFF8040B0u},
                        {"gset_empty", 0xFF485058u},  {"gset_team0", 0xFF3060D0u},  {"gset_team1", 0xFFC03030u},
                        {"gset_decide", 0xFFE0E040u}, {"gset_yellow_dim", 0xFF585020u}, {"gset_purple_dim", 0xFF3C2454u},
