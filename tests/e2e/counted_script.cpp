@@ -88,7 +88,7 @@ std::string counted_credit_script(const std::string& d, long base, const std::st
     int k = 36;
     for (const char* mode : {"game-setting", "loading", "game-start", "game-loop"})
         rest += std::to_string(at + k++) + " wait-mode " + mode + " 3600\n";
-    rest += "530 touch 387 430\n534 release\n";  // "t_next": the type
+    rest += "528 capture " + d + "/sortie_type" + tag + ".ppm\n530 touch 387 430\n534 release\n";  // "t_next": the type
     for (long f = 610; f < 1310; f += 200)
         rest += std::to_string(f) + " touch 511 96\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 10) +
                 " touch 511 342\n" + std::to_string(f + 14) + " release\n" + std::to_string(f + 20) +
