@@ -524,7 +524,7 @@ const std::vector<TextArtPlaced>& rslt_art_labels() {
         captions.insert(captions.end(), std::begin(kChipCaptions), std::end(kChipCaptions));
         for (const RsltArtCaption& c : captions) {
             TextArtPlaced p;
-            const int h = std::max(18, c.size + 8);
+            const int h = std::max(18, c.size + 6);  // 18 for the 12-pixel captions, as before
             p.label = {c.sprite, c.text, c.size, int(c.at.w * RSLT_ART_SX), h, c.ink};
             p.x = int(c.at.x * RSLT_ART_SX);
             p.y = int(c.at.y * RSLT_ART_SY) - (h - 18) / 2;
