@@ -154,7 +154,7 @@ GsetArtRect place(int index, bool ten) { return gset_art_lobby_place(index, ten)
 AetWScene lobby_scene(std::vector<TextArtPlaced>* labels) {
     AetWSceneBuilder b = builder();
     b.comp("base", {aet_w_rect("board", P_BOARD, 58, 56, 204, 136)});
-    b.comp("base10", {aet_w_rect("board", P_BOARD, 58, 56, 204, 136)});
+    b.comp("base10", {aet_w_rect("board", P_BOARD, 58, 89, 204, 104)});
     b.comp("orange_noentry", {aet_w_rect("empty", P_EMPTY, -48, -5, 96, 10)});
     b.comp("green", panel("green", P_GREEN, false, 7, true));
     b.comp("orange", panel("orange", P_ORANGE, false, 7, true));
@@ -174,6 +174,10 @@ AetWScene lobby_scene(std::vector<TextArtPlaced>* labels) {
     }
     AetWScene s = finish(b, "gset_lobby");
     marker_words(s, {"player_clan_lobby_avator"}, "lobby", labels);
+    // The co-operative battle's difficulty on its plate, in the grade bands' names.
+    const char* const levels[4][2] = {{"LV_normal", "NORMAL"}, {"LV_hard", "HARD"}, {"LV_veryhard", "VERY HARD"},
+                                      {"LV_superhard", "SUPER HARD"}};
+    for (const auto& lv : levels) word(s, lv[0], (std::string("gset_lbl_") + lv[0]).c_str(), lv[1], kInkDark, labels, 22);
     return s;
 }
 
@@ -261,8 +265,10 @@ std::vector<AetWScene> layout_bank(std::vector<TextArtPlaced>* labels) {
 std::vector<AetWScene> gset_art_layout_bank() { return layout_bank(nullptr); }
 
 GsetArtRect gset_art_lobby_place(int index, bool ten) {
+    // Ten places start under the sortie lobby's line on the operation's difficulty (printed
+    // at pixel row 160) and end above the start button.
     const int rows = ten ? 5 : 10, c = index / rows, r = index % rows;
-    return {float(62 + 100 * c), float(60 + (ten ? 26 : 13) * r), 96, 12};
+    return {float(62 + 100 * c), float(ten ? 93 + 22 * r : 60 + 13 * r), 96, 12};
 }
 
 const std::vector<TextArtPlaced>& gset_art_labels() {

@@ -584,9 +584,12 @@ TEST_F(CoopCredit, SoakTheInStoreCoopGathersInTheSortieLobby) {
     Picture lobby;
     ASSERT_TRUE(read_ppm(d + "/store_lobby.ppm", &lobby));
     EXPECT_TRUE(label_legible(lobby, gset_art_title(17)));
-    const int bx = int(GSET_ART_BALLOON_TEXT_X * GSET_ART_SX), by = int(GSET_ART_BALLOON_TEXT_Y * GSET_ART_SY);
-    EXPECT_TRUE(text_legible(lobby, {bx - 6, by - 4, 560, 22}, "店内プレイヤーのエントリー受付中です。", {10, 13}));
-    EXPECT_TRUE(text_legible(lobby, {424, 154, 600, 24}, "※作戦難度は作戦適性の低い参加者に合わせて調整されます。", {10, 16}));
+    // The balloon of the in-store lobbies is the operator's strip's, under the screen.
+    EXPECT_TRUE(text_legible(lobby, {int(ENTRY_ART_BALLOON_X) + 2, int(ENTRY_ART_BALLOON_Y) + 6, int(ENTRY_ART_BALLOON_W) - 4, 16},
+                             "店内プレイヤーのエントリー受付中です。", {10, 13}));
+    // The line over the screens' backdrop (its mark's thin strokes lost in the backdrop's lines).
+    EXPECT_TRUE(text_legible(lobby, {440, 154, 590, 24}, "作戦難度は作戦適性の低い参加者に合わせて調整されます。", {10, 16}));
+    EXPECT_TRUE(label_legible(lobby, text_art_find_placed(gset_art_labels(), "gset_lbl_LV_normal"))) << "the difficulty";
     const GsetArtRect own = gset_art_lobby_place(0, true);
     const int cx = int((own.x + own.w / 2) * GSET_ART_SX), cy = int((own.y + own.h / 2) * GSET_ART_SY);
     EXPECT_TRUE(text_legible(lobby, {cx + int(GSET_ART_NAME_LEFT * GSET_ART_SX), cy - 14,
