@@ -137,7 +137,7 @@ int lobby_kind_for(const GameFlowState& g) {
     if (g.play_type == 3) return -1;
     if (g.play_type == 5) return 0;
     if (g.play_type == 4) return 1;
-    if (g.flags & 0x08) return 2;
+    if (g.flags2 & cflag2::GROUP) return 2;  // the group option of the mode select
     return -1;
 }
 

@@ -16,7 +16,7 @@ struct Cell {
 const Cell kCells[] = {{"gset_clear", 0},           {"gset_frame", 0xFF203040u},  {"gset_header", 0xFF304868u},
                        {"gset_plate", 0xFF506080u}, {"gset_operator", 0xFF806040u}, {"gset_touch", 0xFFE0C080u},
                        {"gset_balloon", 0xFFF0F0F0u}, {"gset_start", 0xFF30B050u}, {"gset_black", 0xFF303030u},
-                       {"gset_banner", 0xFFE0A020u}, {"gset_board", 0xFF182430u}, {"gset_green", 0xFF30A040u},
+                       {"gset_banner", 0xFFE0A020u}, {"gset_board", 0xFF182430u}, {"gset_green", 0xFF1E6430u},
                        {"gset_orange", 0xFFD07020u}, {"gset_yellow", 0xFFC0B020u}, {"gset_purple", 0xFF8040B0u},
                        {"gset_empty", 0xFF485058u},  {"gset_team0", 0xFF3060D0u},  {"gset_team1", 0xFFC03030u},
                        {"gset_decide", 0xFFE0E040u}, {"gset_yellow_dim", 0xFF585020u}, {"gset_purple_dim", 0xFF3C2454u},
@@ -95,6 +95,17 @@ void word(AetWScene& s, const char* comp, const char* sprite, const char* text, 
     if (text_art_label_plate(s, comp, &p) && out) out->push_back(p);
 }
 
+// The member markers of a screen: this cabinet's pilot's (a pointer at its panel's side) and
+// the same clan's (a star on the panel's end), each its sign on a gold plate.
+void marker_words(AetWScene& s, const std::vector<const char*>& own, const std::string& tag, std::vector<TextArtPlaced>* out) {
+    for (const char* comp : own) {
+        const std::string c = comp;
+        const bool right = c.size() > 2 && c.compare(c.size() - 2, 2, "_r") == 0;
+        word(s, comp, ("gset_lbl_own_" + tag + (right ? "_r" : "")).c_str(), right ? "◀" : "▶", kInkDark, out, 16);
+    }
+    word(s, "team_friend", ("gset_lbl_friend_" + tag).c_str(), "★", kInkDark, out, 14);
+}
+
 AetWScene hub_scene(std::vector<TextArtPlaced>* labels) {
     AetWSceneBuilder b = builder();
     // The backdrop down to the screen's bottom edge.
@@ -115,7 +126,7 @@ AetWScene hub_scene(std::vector<TextArtPlaced>* labels) {
     // Her lips, where the picture has them (its 100 x 190 units: 46..54 across, 73 down).
     b.comp("ope01_talk", {aet_w_rect("talk", P_MOUTH, op.x + op.w * 0.44f, op.y + op.h * 73 / 190, op.w * 0.12f, 1.2f)});
     for (const char* h : {"hukidasi", "hukidasi_g"})
-        b.comp(h, {aet_w_text("hukidasi_DM", P_CLEAR, 50, 30, 8, 0xFF000000u), aet_w_rect("balloon", P_BALLOON, 46, 26, 186, 28)});
+        b.comp(h, {aet_w_text("hukidasi_DM", P_CLEAR, GSET_ART_BALLOON_TEXT_X, GSET_ART_BALLOON_TEXT_Y, 8, 0xFF000000u), aet_w_rect("balloon", P_BALLOON, 46, 26, 186, 28)});
     b.comp("time_base", {aet_w_text("count_DM", P_CLEAR, 258, 30, 8), aet_w_rect("time", P_PLATE, 250, 26, 66, 20)});
     for (const char* c : {"time_count_01", "time_count_02", "time_count_03", "time_count_04"})
         b.comp(c, {aet_w_rect("count", P_BANNER, 250, 48, 66, 6)});
@@ -138,21 +149,17 @@ AetWScene hub_scene(std::vector<TextArtPlaced>* labels) {
     return s;
 }
 
-// The lobby's places: 20 in two columns of ten, or ten in two columns of five.
-GsetArtRect place(int index, bool ten) {
-    const int rows = ten ? 5 : 10, c = index / rows, r = index % rows;
-    return {float(62 + 100 * c), float(60 + (ten ? 26 : 13) * r), 96, 12};
-}
+GsetArtRect place(int index, bool ten) { return gset_art_lobby_place(index, ten); }
 
-AetWScene lobby_scene() {
+AetWScene lobby_scene(std::vector<TextArtPlaced>* labels) {
     AetWSceneBuilder b = builder();
     b.comp("base", {aet_w_rect("board", P_BOARD, 58, 56, 204, 136)});
-    b.comp("base10", {aet_w_rect("board", P_BOARD, 58, 56, 204, 136)});
+    b.comp("base10", {aet_w_rect("board", P_BOARD, 58, 89, 204, 104)});
     b.comp("orange_noentry", {aet_w_rect("empty", P_EMPTY, -48, -5, 96, 10)});
     b.comp("green", panel("green", P_GREEN, false, 7, true));
     b.comp("orange", panel("orange", P_ORANGE, false, 7, true));
-    b.comp("team_friend", {aet_w_rect("friend", P_TOUCH, 40, -5, 6, 10)});
-    b.comp("player_clan_lobby_avator", {aet_w_rect("avatar", P_TOUCH, -58, -6, 10, 12)});
+    b.comp("team_friend", {aet_w_rect("friend", P_BANNER, 40, -5, 6, 10)});
+    b.comp("player_clan_lobby_avator", {aet_w_rect("avatar", P_BANNER, -58, -6, 10, 12)});
     for (const char* lv : {"LV_normal", "LV_hard", "LV_veryhard", "LV_superhard"})
         b.comp(lv, {aet_w_rect("level", P_BANNER, 130, 26, 60, 20)});
     for (int i = 0; i < 20; ++i) {
@@ -165,7 +172,13 @@ AetWScene lobby_scene() {
         std::snprintf(name, sizeof name, "t_position%03d", i + 1);
         b.region(rect(name, P_REGION, place(i, true)));
     }
-    return finish(b, "gset_lobby");
+    AetWScene s = finish(b, "gset_lobby");
+    marker_words(s, {"player_clan_lobby_avator"}, "lobby", labels);
+    // The co-operative battle's difficulty on its plate, in the grade bands' names.
+    const char* const levels[4][2] = {{"LV_normal", "NORMAL"}, {"LV_hard", "HARD"}, {"LV_veryhard", "VERY HARD"},
+                                      {"LV_superhard", "SUPER HARD"}};
+    for (const auto& lv : levels) word(s, lv[0], (std::string("gset_lbl_") + lv[0]).c_str(), lv[1], kInkDark, labels, 22);
+    return s;
 }
 
 AetWScene team_scene(std::vector<TextArtPlaced>* labels) {
@@ -192,9 +205,9 @@ AetWScene team_scene(std::vector<TextArtPlaced>* labels) {
     b.comp("no_entry_chara", {aet_w_rect("empty", P_EMPTY, -38, -3, 76, 6)});
     b.comp("yellow_noentry", {aet_w_rect("empty", P_YELLOW_DIM, -40, -4, 80, 8)});
     b.comp("purple_noentry", {aet_w_rect("empty", P_PURPLE_DIM, -40, -4, 80, 8)});
-    b.comp("team_friend", {aet_w_rect("friend", P_TOUCH, 40, -5, 6, 10)});
-    b.comp("player_clan_team_avator_l", {aet_w_rect("avatar", P_TOUCH, -58, -6, 10, 12)});
-    b.comp("player_clan_team_avator_r", {aet_w_rect("avatar", P_TOUCH, 48, -6, 10, 12)});
+    b.comp("team_friend", {aet_w_rect("friend", P_BANNER, 40, -5, 6, 10)});
+    b.comp("player_clan_team_avator_l", {aet_w_rect("avatar", P_BANNER, -58, -6, 10, 12)});
+    b.comp("player_clan_team_avator_r", {aet_w_rect("avatar", P_BANNER, 48, -6, 10, 12)});
     for (int t = 0; t < 2; ++t)
         for (int i = 0; i < 10; ++i) {
             char name[32];
@@ -207,6 +220,7 @@ AetWScene team_scene(std::vector<TextArtPlaced>* labels) {
     b.region(rect("t_btn_kakutei", P_REGION, GSET_ART_DECIDE));
     b.region(rect("t_op", P_REGION, GSET_ART_OPERATOR));
     AetWScene s = finish(b, "gset_team");
+    marker_words(s, {"player_clan_team_avator_l", "player_clan_team_avator_r"}, "team", labels);
     word(s, "btn_vova", "gset_lbl_vova", "VOVA", kInk, labels, 28);
     word(s, "btn_vova_black", "gset_lbl_vova_off", "VOVA", kInkDim, labels, 28);
     word(s, "btn_ziv", "gset_lbl_ziv", "ZIV", kInk, labels, 28);
@@ -232,9 +246,10 @@ AetWScene entry_scene(std::vector<TextArtPlaced>* labels) {
     b.comp("green", panel("green", P_GREEN, true));
     b.comp("e_color", panel("e_color", P_ORANGE, true));
     b.comp("e_color_noentry", {aet_w_rect("empty", P_EMPTY, -48, -6, 96, 12)});
-    b.comp("team_friend", {aet_w_rect("friend", P_TOUCH, 40, -5, 6, 10)});
-    b.comp("player_clan_entryinfo_avator", {aet_w_rect("avatar", P_TOUCH, -58, -6, 10, 12)});
+    b.comp("team_friend", {aet_w_rect("friend", P_BANNER, 40, -5, 6, 10)});
+    b.comp("player_clan_entryinfo_avator", {aet_w_rect("avatar", P_BANNER, -58, -6, 10, 12)});
     AetWScene s = finish(b, "gset_entry");
+    marker_words(s, {"player_clan_entryinfo_avator"}, "entry", labels);
     word(s, "info_l_member_non", "gset_lbl_short", "人数不足", kInk, labels);
     word(s, "info_l_member_confi", "gset_lbl_fixed", "出撃メンバー確定", kInkDark, labels);
     return s;
@@ -242,12 +257,19 @@ AetWScene entry_scene(std::vector<TextArtPlaced>* labels) {
 
 std::vector<AetWScene> layout_bank(std::vector<TextArtPlaced>* labels) {
     AetWScene hub = hub_scene(labels), team = team_scene(labels), entry = entry_scene(labels);
-    return {pad(0), hub, pad(2), lobby_scene(), team, pad(5), entry};
+    return {pad(0), hub, pad(2), lobby_scene(labels), team, pad(5), entry};
 }
 
 }  // namespace
 
 std::vector<AetWScene> gset_art_layout_bank() { return layout_bank(nullptr); }
+
+GsetArtRect gset_art_lobby_place(int index, bool ten) {
+    // Ten places start under the sortie lobby's line on the operation's difficulty (printed
+    // at pixel row 160) and end above the start button.
+    const int rows = ten ? 5 : 10, c = index / rows, r = index % rows;
+    return {float(62 + 100 * c), float(ten ? 93 + 22 * r : 60 + 13 * r), 96, 12};
+}
 
 const std::vector<TextArtPlaced>& gset_art_labels() {
     static const std::vector<TextArtPlaced> v = [] {

@@ -28,6 +28,11 @@ constexpr GsetArtRect GSET_ART_DECIDE = {164, 200, 68, 32};       // "t_btn_kaku
 // the second line (from +10), clear of a "Lv.999" rank: design units from the place's centre.
 constexpr float GSET_ART_NAME_LEFT = -36, GSET_ART_NAME_RIGHT = 8;
 constexpr float GSET_ART_NAME_MIDDLE = (GSET_ART_NAME_LEFT + GSET_ART_NAME_RIGHT) / 2;
+// The lobby's member places ("t_position01".."20", or "001".."010" with ten): 20 in two
+// columns of ten, or ten in two columns of five; a panel stands at its place's centre.
+GsetArtRect gset_art_lobby_place(int index, bool ten);
+// The lobby balloon's text node (its first line from here, font 10 at 13 pixels).
+constexpr float GSET_ART_BALLOON_TEXT_X = 50, GSET_ART_BALLOON_TEXT_Y = 30;
 constexpr int gset_art_touch_x(const GsetArtRect& r) { return int((r.x + r.w / 2) * GSET_ART_SX); }
 constexpr int gset_art_touch_y(const GsetArtRect& r) { return int((r.y + r.h / 2) * GSET_ART_SY); }
 

@@ -40,7 +40,10 @@
 #include "kulib/kulib.h"
 #include "kulib/sysdata.h"
 #include "platform/paths.h"
+#include "venue/lfs_jobs.h"
+#include "venue/lfs_store.h"
 #include "e2e/solo_credit.h"
+#include "attract/rank_cache.h"
 #include "attract/tutorial_art.h"
 #include "hud/overlay_art.h"
 #include "ui2d/staff_roll_demo.h"
@@ -178,6 +181,40 @@ protected:
         return true;
     }
 
+    // The venue file server's national ranking of this period as its fetch in the title
+    // server's database window left it on the server cabinet's RAM disk, which a restart of the
+    // program keeps: the cabinet has run once at the stand-in's place "0123" (its first run on
+    // the board clears its storage, its first authentication at a place the venue's data), and
+    // the ranking lies in its venue root: one row per score, ranks 1.. in order. The server
+    // answers on a port of this run's own. Call after start_title.
+    void keep_venue_national_ranking(const std::vector<int32_t>& scores) {
+        ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", "1"}, {"QVD_TEST_NO_CARD_READER", "1"},
+                                         {"QVD_NS_STANDIN", "127.0.0.1:" + port_}, p.input_script("0 wait-mode attract 300\n")}));
+        // Authenticated at the venue's place: a later run at the same place keeps its data.
+        ASSERT_TRUE(p.wait_for_log("AUTH: REQUEST DOWNLOAD INSTRUCTION SUCCESS", 300000)) << p.output();
+        p.signal(SIGTERM);
+        ASSERT_FALSE(p.wait(60000).timed_out);
+        const std::string root = p.dir() + "/drive/y/ram/lfs_server";
+        fs::create_directories(root);
+        std::ofstream(root + "/" + lfs_version_marker_name());
+        std::ofstream(root + "/PLACEID_30313233");
+        std::string block(kLfsRankingBlock, '\0');
+        auto* b = reinterpret_cast<uint8_t*>(block.data());
+        bytes::put_u32le(b, kLfsRankingMagic);
+        b[4] = 1;  // the ranking holds data
+        for (size_t k = 0; k < scores.size(); ++k) {
+            uint8_t* row = b + RANK_ROWS_OFS + RANK_ROW_SIZE * (k + 1);
+            bytes::put_u16le(row + RROW_RANK, uint16_t(k + 1));
+            bytes::put_u32le(row + RROW_SCORE, uint32_t(scores[k]));
+            std::snprintf(reinterpret_cast<char*>(row + RROW_NAME), RROW_NAME_LEN, "RIVAL %zu", k + 1);
+            // The top three show their robots: four parts each (the assault set).
+            for (size_t i = 0; i < 4; ++i) bytes::put_u16le(row + RROW_PARTS + 4 * i, uint16_t(122 + i));
+        }
+        ASSERT_EQ(lfs_write_file_framed(block.size(), block.data(), root + "/" + lfs_ranking_file_name(0, 0, 0), -1, true), long(block.size()));
+        const int port = 33000 + int(unsigned(getpid()) * 7 % 3000) * 3;
+        p.write_file("qvd.conf", "VenueServiceEnable = true\nVenuePort = " + std::to_string(port) + "\n");
+    }
+
     bool start_cabinet(const std::string& script) {
         return p.start({"-log14"}, {{"QVD_TEST_UNPACED", "1"},
                                     {"QVD_MAX_FRAMES", "40000"},
@@ -276,8 +313,9 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
 // The card check's answer carries the pilot's standings; the loading screen of the credit's
 // first battle lists them under its title: the national score with today's part, the store
 // without a score in its no-data form, the event and the co-operative event the stand-in's
-// parameters hold. Without the venue's rankings (none fetched this early) each score is out
-// of rank.
+// parameters hold. The national score takes its rank in the venue's national ranking, which
+// the cabinet fetched from the venue's file server at start-up; the events' rankings the
+// venue does not hold, so those scores are out of rank.
 TEST_F(CardFlow, TheLoadingScreenListsTheCardsRankings) {
     ASSERT_TRUE(write_registered_card(card, kCardId));
     ASSERT_TRUE(start_title(registered_answer() +
@@ -287,6 +325,8 @@ TEST_F(CardFlow, TheLoadingScreenListsTheCardsRankings) {
                                 "coop_tmp_score_id=8226\ncoop_tmp_score=960del120del\n",
                             60))
         << title.output();
+    keep_venue_national_ranking({30000, 20000, 12000, 9000});
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
     const std::string d = p.dir();
     ASSERT_TRUE(start_cabinet(card_entry_script(kPin) +
@@ -299,14 +339,23 @@ TEST_F(CardFlow, TheLoadingScreenListsTheCardsRankings) {
                               "583 capture " + d + "/loading1.ppm\n587 capture " + d + "/loading2.ppm\n"
                               "591 capture " + d + "/loading3.ppm\n"));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    // The card goes in once the national ranking is in the cabinet's cache.
+    const std::string asked = "get_ranking request kind=0, zone=0 lfs_req=";
+    ASSERT_TRUE(p.wait_for_log(asked, 120000)) << p.output();
+    const std::string out = p.output();
+    const std::string req = out.substr(out.find(asked) + asked.size(), out.find('\n', out.find(asked)) - out.find(asked) - asked.size());
+    ASSERT_TRUE(p.wait_for_log("get_ranking successed lfs_req=" + req + "\n", 60000)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
     ProgramRun r = finish("window: frame captured (" + d + "/loading3.ppm)");
     ASSERT_FALSE(r.timed_out);
+    // 12480 points reach the third place (12000), as 12160 before today's 320 did.
+    EXPECT_NE(r.log.find("entry: ranking 0 from the card information: rank 3 (before 3), 12480 points"), std::string::npos)
+        << r.log;
     testing::AssertionResult shown = testing::AssertionFailure() << "no capture";
     for (int k = 1; k <= 3 && !shown; ++k) {
         Picture pic;
         if (!read_ppm(d + "/loading" + std::to_string(k) + ".ppm", &pic)) continue;
-        shown = ranking_column_shows(pic, {{"ranking_zenkoku", "NO RANK", "12480"},
+        shown = ranking_column_shows(pic, {{"ranking_zenkoku", "", "12480"},
                                            {"ranking_tenpo", "NO DATA", "---"},
                                            {"ranking_eve", "NO RANK", "2400"},
                                            {"ranking_uni", "NO RANK", "960"}});

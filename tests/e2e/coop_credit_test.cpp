@@ -49,6 +49,7 @@
 #include "screens/gameseq/gsrw_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_coop_art.h"
+#include "battle/gs_setting_art.h"
 #include "screens/modeselect/ms_event_art.h"
 #include "support/legibility.h"
 #include "ui2d/text_art.h"
@@ -562,6 +563,39 @@ TEST_F(CoopCredit, SoakTheCoopEntryShowsItsInformationPageAndTheJoinStartsTheRai
     }
 }
 
+
+// The co-operative page's in-store battle: its notice's yes makes the credit a group play, and
+// the credit gathers in the sortie lobby: its title, the in-store balloon, the line on the
+// operation's difficulty and the pilot's panel with its name in the first place.
+TEST_F(CoopCredit, SoakTheInStoreCoopGathersInTheSortieLobby) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    const std::string d = p.dir();
+    start(card_entry_script("0472") + "330 wait-mode select 400\n" + ms_touch(440, ms_art_entry_rect(6)) +
+          "445 wait-mode coop-join-lit 900\n" + ms_touch(450, ms_coop_art_button(1)) +
+          "530 touch 384 328\n534 release\n"  // the notice's yes
+          "535 wait-mode lobby 900\n536 wait-mode lobby-start-offered 900\n"
+          "570 capture " + d + "/store_lobby.ppm\n");
+    if (HasFatalFailure()) return;
+    ProgramRun r = finish("window: frame captured (" + d + "/store_lobby.ppm)", 600000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_TRUE(in_order(r.log, {"mode select: entry 6 chosen (play type 7, event 0x2016, in the store)",
+                                 "game::change_mode(10 LOBBY)"}))
+        << r.log;
+    Picture lobby;
+    ASSERT_TRUE(read_ppm(d + "/store_lobby.ppm", &lobby));
+    EXPECT_TRUE(label_legible(lobby, gset_art_title(17)));
+    // The balloon of the in-store lobbies is the operator's strip's, under the screen.
+    EXPECT_TRUE(text_legible(lobby, {int(ENTRY_ART_BALLOON_X) + 2, int(ENTRY_ART_BALLOON_Y) + 6, int(ENTRY_ART_BALLOON_W) - 4, 16},
+                             "店内プレイヤーのエントリー受付中です。", {10, 13}));
+    // The line over the screens' backdrop (its mark's thin strokes lost in the backdrop's lines).
+    EXPECT_TRUE(text_legible(lobby, {440, 154, 590, 24}, "作戦難度は作戦適性の低い参加者に合わせて調整されます。", {10, 16}));
+    EXPECT_TRUE(label_legible(lobby, text_art_find_placed(gset_art_labels(), "gset_lbl_LV_normal"))) << "the difficulty";
+    const GsetArtRect own = gset_art_lobby_place(0, true);
+    const int cx = int((own.x + own.w / 2) * GSET_ART_SX), cy = int((own.y + own.h / 2) * GSET_ART_SY);
+    EXPECT_TRUE(text_legible(lobby, {cx + int(GSET_ART_NAME_LEFT * GSET_ART_SX), cy - 14,
+                                     int((GSET_ART_NAME_RIGHT - GSET_ART_NAME_LEFT) * GSET_ART_SX), 16},
+                             "DEMO PILOT", {10, 10}));
+}
 
 // The raid through the boss's phases: the enemy manager runs the event's schedule on this
 // cabinet (the master): the opening and the main phase, zako waves brought into play here and

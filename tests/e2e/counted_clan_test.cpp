@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "battle/gs_setting_art.h"
 #include "card/carddump.h"
 #include "e2e/counted_script.h"
 #include "e2e/credit_rows.h"
@@ -14,6 +15,7 @@
 #include "e2e/solo_credit.h"
 #include "screens/modeselect/ms_art.h"
 #include "support/legibility.h"
+#include "ui2d/text_art.h"
 
 // The clan battle: the clan's lobby, the battle on the clan's rule (the national battle's),
 // its results and the credit's end. Not counted (the play count stays), recorded in the clan
@@ -38,6 +40,26 @@ TEST(ClanCredit, SoakTheClanEntryPlaysTheClanBattleRecordedInTheClanRow) {
                                  "game::change_mode(18 RESULT)", "battle: over", "game::change_mode(7 SELECT)",
                                  "game::change_mode(27 GAME_EXIT)"}))
         << r.log;
+    // The clan's lobby as its pilot saw it, twice a blink apart: its title, the operator's
+    // line, the start button's word, and the pilot's panel in the first place with the
+    // pilot's name and, in one of the two pictures, the clan's name on its second line.
+    bool clan_named = false;
+    for (const char* shot : {"/lobby1.ppm", "/lobby1_blink.ppm"}) {
+        SCOPED_TRACE(shot);
+        Picture lobby;
+        ASSERT_TRUE(read_ppm(d + shot, &lobby));
+        EXPECT_TRUE(label_legible(lobby, gset_art_title(18)));
+        EXPECT_TRUE(label_legible(lobby, text_art_find_placed(gset_art_labels(), "gset_lbl_start")));
+        const int bx = int(GSET_ART_BALLOON_TEXT_X * GSET_ART_SX), by = int(GSET_ART_BALLOON_TEXT_Y * GSET_ART_SY);
+        EXPECT_TRUE(text_legible(lobby, {bx - 6, by - 4, 560, 22}, "クランメンバーのエントリー受付中です。", {10, 13}));
+        const GsetArtRect own = gset_art_lobby_place(0, false);
+        const int cx = int((own.x + own.w / 2) * GSET_ART_SX), cy = int((own.y + own.h / 2) * GSET_ART_SY);
+        EXPECT_TRUE(text_legible(lobby, {cx + int(GSET_ART_NAME_LEFT * GSET_ART_SX), cy - 14,
+                                         int((GSET_ART_NAME_RIGHT - GSET_ART_NAME_LEFT) * GSET_ART_SX), 16},
+                                 "DEMO PILOT", {10, 10}));
+        clan_named = clan_named || text_legible(lobby, {cx + int(8 * GSET_ART_SX), cy - 14, int(40 * GSET_ART_SX), 16}, "DEMO CLAN", {10, 10});
+    }
+    EXPECT_TRUE(clan_named) << "the clan's name on the pilot's panel";
     Picture select;
     ASSERT_TRUE(read_ppm(d + "/select1.ppm", &select));
     for (const char* closed : {"ms_lbl_no_team", "ms_lbl_clan_off"})

@@ -73,29 +73,40 @@ std::string counted_credit_script(const std::string& d, long base, const std::st
         script += "445 wait-mode event-join-lit 900\n" + ms_touch(446, ms_event_art_button(0));
         at = 451;
     }
-    // The lobby captured past its screen wipe, while the matching still waits.
-    script += std::to_string(at) + " wait-mode lobby 3600\n" + std::to_string(at + 35) + " capture " + d + "/lobby" + tag + ".ppm\n";
+    // The lobby captured past its screen wipe, while the matching still waits; the clan's once
+    // it gathers its members (its start offered), twice, a blink of the panels' second line
+    // apart (the clan's name, then the nickname, or the other way round).
+    script += std::to_string(at) + " wait-mode lobby 3600\n";
+    long gather = 0;
+    if (entry == 5) script += std::to_string(at + 1) + " wait-mode lobby-start-offered 3600\n";
+    script += std::to_string(at + 35) + " capture " + d + "/lobby" + tag + ".ppm\n";
+    if (entry == 5) {
+        script += std::to_string(at + 35 + 190) + " capture " + d + "/lobby" + tag + "_blink.ppm\n";
+        gather = 200;
+    }
+    std::string rest;
     int k = 36;
     for (const char* mode : {"game-setting", "loading", "game-start", "game-loop"})
-        script += std::to_string(at + k++) + " wait-mode " + mode + " 3600\n";
-    script += "530 touch 387 430\n534 release\n";  // "t_next": the type
+        rest += std::to_string(at + k++) + " wait-mode " + mode + " 3600\n";
+    rest += "528 capture " + d + "/sortie_type" + tag + ".ppm\n530 touch 387 430\n534 release\n";  // "t_next": the type
     for (long f = 610; f < 1310; f += 200)
-        script += std::to_string(f) + " touch 511 96\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 10) +
-                  " touch 511 342\n" + std::to_string(f + 14) + " release\n" + std::to_string(f + 20) +
-                  " touch 387 430\n" + std::to_string(f + 24) + " release\n";
-    script += "1320 capture " + d + "/battle" + tag + ".ppm\n"
-              "1321 wait-mode result 3600\n"
-              "1400 capture " + d + "/result" + tag + ".ppm\n";
+        rest += std::to_string(f) + " touch 511 96\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 10) +
+                " touch 511 342\n" + std::to_string(f + 14) + " release\n" + std::to_string(f + 20) +
+                " touch 387 430\n" + std::to_string(f + 24) + " release\n";
+    rest += "1320 capture " + d + "/battle" + tag + ".ppm\n"
+            "1321 wait-mode result 3600\n"
+            "1400 capture " + d + "/result" + tag + ".ppm\n";
     // The later results pages, a capture every 100 frames before the mode select is waited for.
     for (int k = 1; k <= result_pages; ++k)
-        script += std::to_string(1400 + 100 * k) + " capture " + d + "/result" + tag + "_" + std::to_string(k) + ".ppm\n";
-    script += shifted("1401 wait-mode select 3600\n"
-                      "1500 capture " + d + "/select_after" + tag + ".ppm\n"
-                      "1510 touch 547 444\n1514 release\n"   // "t_m_end"
-                      "1590 touch 352 348\n1594 release\n"   // the dialog's yes
-                      "1595 wait-mode attract 3600\n"
-                      "1700 capture " + d + "/attract" + tag + ".ppm\n",
-                      100L * result_pages);
+        rest += std::to_string(1400 + 100 * k) + " capture " + d + "/result" + tag + "_" + std::to_string(k) + ".ppm\n";
+    rest += shifted("1401 wait-mode select 3600\n"
+                    "1500 capture " + d + "/select_after" + tag + ".ppm\n"
+                    "1510 touch 547 444\n1514 release\n"   // "t_m_end"
+                    "1590 touch 352 348\n1594 release\n"   // the dialog's yes
+                    "1595 wait-mode attract 3600\n"
+                    "1700 capture " + d + "/attract" + tag + ".ppm\n",
+                    100L * result_pages);
+    script += shifted(rest, gather);
     return shifted(script, base);
 }
 

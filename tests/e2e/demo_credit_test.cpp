@@ -544,9 +544,11 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     const bool win_shown = label_legible(points, rslt_art_outcome_plate(0xC0293));
     const bool loss_shown = label_legible(points, rslt_art_outcome_plate(0xC0294));
     EXPECT_NE(win_shown, loss_shown) << "win " << win_shown << ", loss " << loss_shown;
-    // Right of the figures, the evaluation stamps: each line's plate holds one grade's word.
-    // (可 also reads inside 不可.)
+    // Right of the figures, the evaluation stamps: each line's plate holds one grade's word
+    // (可 also reads inside 不可) under the caption of what it grades.
     for (int line = 1; line <= 3; ++line) {
+        EXPECT_TRUE(label_legible(points, rslt_art_label(("rslt_lbl_stamp_caption" + std::to_string(line)).c_str())))
+            << "evaluation stamp " << line << "'s caption";
         bool read[4];
         for (int g = 0; g < 4; ++g)
             read[g] = label_legible(points, rslt_art_label(("rslt_lbl_" + std::string(RSLT_ART_STAMP_GRADES[g]) +

@@ -199,6 +199,31 @@ protected:
     gsm::GsLobbyImpl* server = nullptr;
 };
 
+// The lobby of a credit: the clan's (play type 5), the in-shop one (4), the sortie lobby for a
+// group play of any other type but 3 (the group flag of the second flag word), none for a solo
+// play, play type 3 or a play without the group flag (the first word's bit 3 is no group).
+TEST(LobbyKind, ByPlayTypeSoloAndGroupFlags) {
+    const struct {
+        int play_type;
+        uint32_t flags, flags2;
+        int kind;
+    } cases[] = {{5, 0, 0, 0},
+                 {4, 0, 0, 1},
+                 {1, 0, cflag2::GROUP, 2},
+                 {6, 0, cflag2::GROUP, 2},
+                 {3, 0, cflag2::GROUP, -1},
+                 {5, cflag::SOLO, 0, -1},
+                 {1, 0, 0, -1},
+                 {1, 1u << 3, 0, -1}};
+    for (const auto& c : cases) {
+        GameFlowState g{};
+        g.play_type = c.play_type;
+        g.flags = c.flags;
+        g.flags2 = c.flags2;
+        EXPECT_EQ(gsm::lobby_kind_for(g), c.kind) << "play type " << c.play_type << ", flags " << c.flags << "/" << c.flags2;
+    }
+}
+
 TEST_F(LobbyFlow, JoinsWaitsStartsEarlyClosesAndJoinsTheBattleRoom) {
     other_enters(kOther, "early bird");
     ASSERT_NE(lobby_task_open(), nullptr);

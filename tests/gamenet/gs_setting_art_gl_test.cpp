@@ -200,7 +200,7 @@ TEST_F(SettingArtGl, TheLobbyShowsItsTitleItsMembersByNameAndTheStartButtonsWord
         int place;
         int r, g, b;
         const char* name;
-    } places[] = {{0, 0x30, 0xA0, 0x40, "PILOT 92"},
+    } places[] = {{0, 0x1E, 0x64, 0x30, "PILOT 92"},
                   {1, 0xD0, 0x70, 0x20, "PILOT 91"},
                   {2, 0xD0, 0x70, 0x20, "【CPU】BOT12"},
                   {3, 0x48, 0x50, 0x58, nullptr},
@@ -270,7 +270,7 @@ TEST_F(SettingArtGl, TheTeamSelectionShowsItsTitleTheTeamsButtonsWordsAndEachPil
     const struct {
         const char* region;
         int r, g, b;
-    } rows[] = {{"t_position_vova01", 0x30, 0xA0, 0x40}, {"t_position_ziv01", 0x80, 0x40, 0xB0}, {"t_position_vova02", 0x58, 0x50, 0x20}};
+    } rows[] = {{"t_position_vova01", 0x1E, 0x64, 0x30}, {"t_position_ziv01", 0x80, 0x40, 0xB0}, {"t_position_vova02", 0x58, 0x50, 0x20}};
     for (const auto& c : rows) {
         int32_t centre[2];
         ASSERT_TRUE(aet_get_region(centre, aet_make_id(21, 4), c.region, AET_OBJ_ANCHOR_CENTRE));

@@ -63,14 +63,24 @@ bool hair_at(int style, int x, int y) {
 
 // A face in its 64 x 48 units (top-left at the canvas's (96, 96)): the eyes on row 0..12
 // as the bust's, then a style's brows, lids and mouth (the mouth from row 34 down).
+// Every face has a nose between the eyes and the mouth (rows 16..21, clear of the bare point
+// at row 24) and, in the gentle faces, a blush on each cheek.
 uint32_t face_at(int face, int x, int y) {
-    constexpr uint32_t kMouth = 0xFFB04050u;
+    constexpr uint32_t kMouth = 0xFFB04050u, kNose = 0xFFB08068u, kBlush = 0xFFF0A0A0u, kIris = 0xFF3A2818u;
     const int ex = x % 32;  // each eye in its half
+    if (y >= 16 && y < 22 && std::abs(x - 32) <= (y - 16) / 2) return kNose;
+    if ((face == 0 || face == 2) && y >= 24 && y < 29 && std::abs(ex - 12) < 5 && (x < 20 || x >= 44)) return kBlush;
     switch (face) {
-        case 0:  // round eyes, a smile
-            if (y < 12 && ex >= 8 && ex < 20) return K;
+        case 0: {  // round eyes (white, a dark iris with a light), a smile
+            const int dx = ex - 14, dy = y - 6;
+            if (dx * dx + dy * dy < 36) {
+                if (dx * dx + dy * dy < 12) return dx == 1 && dy == -1 ? W : kIris;
+                return W;
+            }
+            if (y == 0 && std::abs(dx) < 5) return K;  // the upper lid
             if (y >= 36 && y < 40 && std::abs(x - 32) < 10 - (y - 36) * 2) return kMouth;
             break;
+        }
         case 1:  // narrow eyes under straight brows, a straight mouth
             if (y >= 4 && y < 8 && ex >= 6 && ex < 22) return K;
             if (y < 2 && ex >= 4 && ex < 24) return 0xFF403028u;
@@ -110,8 +120,12 @@ SprWriteBank avatar_bank() {
     // short dark hair, the round eyes.
     for (int y = 0; y < 224; ++y)
         for (int x = 0; x < 128; ++x) {
-            const int dx = x - 64, dy = y - 64;
-            if (dx * dx + dy * dy < 52 * 52) put(x, y, W);
+            const int dx = x - 64, dy = y - 64, d2 = dx * dx + dy * dy;
+            // The ears at the head's sides, a shade under the skin, then the head with a
+            // darker rim (the skin's tint keeps the shades in the pilot's skin).
+            const int ex = std::abs(dx) - 51, ey = dy - 10;
+            if (ex * ex * 4 + ey * ey < 12 * 12 && std::abs(dx) >= 44) put(x, y, ex < 0 ? 0xFFE8E8E8u : 0xFFD0D0D0u);
+            if (d2 < 52 * 52) put(x, y, d2 >= 50 * 50 ? 0xFFD4D4D4u : W);
             const int half = y < 150 ? 0 : std::min(62, 30 + (y - 150));
             if (y >= 124 && y < 150 && std::abs(dx) < 18) put(x, y, W);
             if (y >= 150 && std::abs(dx) < half) put(x, y, kShoulders);

@@ -707,7 +707,7 @@ const std::vector<TextArtPlaced>& sevs_art_titles() {
         std::vector<TextArtPlaced> out;
         for (int k = 0; k < 3; ++k) {
             TextArtPlaced t;
-            t.label = {"sevs_title_" + std::to_string(k), kWords[k], MS_EVENT_TITLE_PX, SEVS_ART_TITLE_W, 28, 0xFFFFFFFFu};
+            t.label = {"sevs_title_" + std::to_string(k), kWords[k], SEVS_ART_TITLE_PX, SEVS_ART_TITLE_W, 28, 0xFFFFFFFFu};
             t.x = int(SEVS_ART_TITLE_X * SEVS_ART_SX);
             t.y = int(SEVS_ART_TITLE_Y * SEVS_ART_SY);
             out.push_back(t);

@@ -137,6 +137,9 @@ constexpr uint32_t SEVS_ART_TITLE_FIRST = 0x74;
 // right part on the results' pages.
 constexpr float SEVS_ART_TITLE_X = MS_EVENT_TITLE_X, SEVS_ART_TITLE_Y = MS_EVENT_TITLE_Y;
 constexpr int SEVS_ART_TITLE_W = MS_EVENT_TITLE_W;
+// The longest title ("イベントバトル結果", nine glyphs) ends inside the box at 13 pixels (at 14
+// its last glyph was cut by the box's edge).
+constexpr int SEVS_ART_TITLE_PX = 13;
 static_assert(SEVS_ART_TITLE_W <= int((RSLT_ART_NEXT_RECT.x - SEVS_ART_TITLE_X) * SEVS_ART_SX), "the title ends before the next button");
 const std::vector<TextArtPlaced>& sevs_art_titles();
 bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));

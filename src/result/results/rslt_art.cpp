@@ -41,6 +41,8 @@ struct RsltArtCaption {
     const char* sprite;
     const char* text;
     RsltArtRect at;  // design units; the word is centred in it
+    int size = 12;   // pixels; a larger word's box grows about the same middle line
+    uint32_t ink = 0xFFE0E8F0u;
 };
 const RsltArtCaption kCaptions[] = {
     {"point_01", "rslt_lbl_outcome", "勝敗", {36, 139, 30, 9}},
@@ -63,22 +65,29 @@ const RsltArtCaption kPrizeCaptions[] = {
 
 // The chip development window's words: its title, the points' caption over the gauge with
 // the slash between the points and the need, the gain's caption under it.
+// The window fills most of the screen: its words are of the window's size, the title the
+// largest, the banner's and the button's as large as their plates take.
 const RsltArtCaption kChipCaptions[] = {
-    {"chip_win", "rslt_lbl_chip_title", "チップ開発", {RSLT_ART_CHIP_WINDOW_RECT.x, 42, RSLT_ART_CHIP_WINDOW_RECT.w, 12}},
-    {"chip_win", "rslt_lbl_chip_points", "開発ポイント", {40, RSLT_ART_CHIP_FIGURES_Y, 56, 9}},
-    {"chip_win", "rslt_lbl_chip_slash", "/", {RSLT_ART_CHIP_SLASH_X, RSLT_ART_CHIP_FIGURES_Y, RSLT_ART_CHIP_DIGIT_PITCH, 9}},
-    {"chip_pointup", "rslt_lbl_chip_gain", "獲得", {40, RSLT_ART_CHIP_GAIN_Y, 30, 9}},
+    {"chip_win", "rslt_lbl_chip_title", "チップ開発", {RSLT_ART_CHIP_WINDOW_RECT.x, 42, RSLT_ART_CHIP_WINDOW_RECT.w, 12}, 24},
+    {"chip_win", "rslt_lbl_chip_points", "開発ポイント", {40, RSLT_ART_CHIP_FIGURES_Y, 56, 9}, 18},
+    {"chip_win", "rslt_lbl_chip_slash", "/", {RSLT_ART_CHIP_SLASH_X, RSLT_ART_CHIP_FIGURES_Y, RSLT_ART_CHIP_DIGIT_PITCH, 9}, 16},
+    {"chip_pointup", "rslt_lbl_chip_gain", "獲得", {40, RSLT_ART_CHIP_GAIN_Y, 30, 9}, 18},
     // On the banner's and the button's middle line (a caption's box is 18 pixels, 9 units).
     {"complete", "rslt_lbl_chip_complete", "開発完了",
-     {RSLT_ART_CHIP_COMPLETE_RECT.x, RSLT_ART_CHIP_COMPLETE_RECT.y + (RSLT_ART_CHIP_COMPLETE_RECT.h - 9) / 2, RSLT_ART_CHIP_COMPLETE_RECT.w, 9}},
-    {"btn_ok", "rslt_lbl_chip_ok", "OK", {RSLT_ART_CHIP_OK_RECT.x, RSLT_ART_CHIP_OK_RECT.y + (RSLT_ART_CHIP_OK_RECT.h - 9) / 2, RSLT_ART_CHIP_OK_RECT.w, 9}},
-    {"bonus_score", "rslt_lbl_chip_bonus_score", "スコア", {44, 150, 32, 10}},
-    {"bonus_win", "rslt_lbl_chip_bonus_win", "勝利", {84, 150, 32, 10}},
-    {"bonus_class", "rslt_lbl_chip_bonus_class", "クラス", {124, 150, 32, 10}},
-    {"bonus_diff", "rslt_lbl_chip_bonus_diff", "難易度", {164, 150, 32, 10}},
-    {"bonus_rank", "rslt_lbl_chip_bonus_rank", "ランク", {204, 150, 32, 10}},
-    {"bonus_daily", "rslt_lbl_chip_bonus_daily", "デイリー", {244, 150, 32, 10}},
+     {RSLT_ART_CHIP_COMPLETE_RECT.x, RSLT_ART_CHIP_COMPLETE_RECT.y + (RSLT_ART_CHIP_COMPLETE_RECT.h - 9) / 2, RSLT_ART_CHIP_COMPLETE_RECT.w, 9}, 24},
+    {"btn_ok", "rslt_lbl_chip_ok", "OK", {RSLT_ART_CHIP_OK_RECT.x, RSLT_ART_CHIP_OK_RECT.y + (RSLT_ART_CHIP_OK_RECT.h - 9) / 2, RSLT_ART_CHIP_OK_RECT.w, 9}, 24},
+    {"bonus_score", "rslt_lbl_chip_bonus_score", "スコア", {44, 150, 32, 10}, 16},
+    {"bonus_win", "rslt_lbl_chip_bonus_win", "勝利", {84, 150, 32, 10}, 16},
+    {"bonus_class", "rslt_lbl_chip_bonus_class", "クラス", {124, 150, 32, 10}, 16},
+    {"bonus_diff", "rslt_lbl_chip_bonus_diff", "難易度", {164, 150, 32, 10}, 16},
+    {"bonus_rank", "rslt_lbl_chip_bonus_rank", "ランク", {204, 150, 32, 10}, 16},
+    {"bonus_daily", "rslt_lbl_chip_bonus_daily", "デイリー", {244, 150, 32, 10}, 16},
 };
+
+// The evaluation stamps' captions, over each stamp on the page's pale ground (dark): the
+// outcome, the time in the battle by the place reached, the score.
+const char* const kStampCaptions[3] = {"勝敗", "貢献度", "スコア"};
+constexpr int kStampCaptionSize = 14;
 
 // The gauge's faces at its right end: which way the points go, on the face's plate.
 const RsltArtCaption kGaugeFaces[] = {
@@ -515,9 +524,19 @@ const std::vector<TextArtPlaced>& rslt_art_labels() {
         captions.insert(captions.end(), std::begin(kChipCaptions), std::end(kChipCaptions));
         for (const RsltArtCaption& c : captions) {
             TextArtPlaced p;
-            p.label = {c.sprite, c.text, 12, int(c.at.w * RSLT_ART_SX), 18, 0xFFE0E8F0u};
+            const int h = std::max(18, c.size + 6);  // 18 for the 12-pixel captions, as before
+            p.label = {c.sprite, c.text, c.size, int(c.at.w * RSLT_ART_SX), h, c.ink};
             p.x = int(c.at.x * RSLT_ART_SX);
-            p.y = int(c.at.y * RSLT_ART_SY);
+            p.y = int(c.at.y * RSLT_ART_SY) - (h - 18) / 2;
+            out.push_back(p);
+        }
+        for (int line = 1; line <= 3; ++line) {
+            const RsltArtRect r = rslt_art_px(rslt_art_stamp_caption_rect(line));
+            TextArtPlaced p;
+            p.label = {"rslt_lbl_stamp_caption" + std::to_string(line), kStampCaptions[line - 1], kStampCaptionSize, int(r.w),
+                       int(r.h), 0xFF203048u};
+            p.x = int(r.x);
+            p.y = int(r.y);
             out.push_back(p);
         }
         for (const RsltArtColon& c : kCoopColons)
@@ -590,6 +609,10 @@ const char* rslt_art_stamp_word(int grade) {
     return kWords[grade < 0 ? 0 : grade > 3 ? 3 : grade];
 }
 RsltArtRect rslt_art_stamp_rect(int line) { return {200.0f + 24.0f * float(line), 170, 20, 20}; }
+RsltArtRect rslt_art_stamp_caption_rect(int line) {
+    const RsltArtRect s = rslt_art_stamp_rect(line);
+    return {s.x - 2, s.y - 11, s.w + 4, 10};
+}
 
 bool rslt_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     return text_art_add_placed(bank, "rslt_labels", rslt_art_labels(), font_of);
@@ -1155,6 +1178,7 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
         for (const char* g : RSLT_ART_STAMP_GRADES) {
             const std::string comp = g + std::to_string(line);
             text_art_label_comp(scenes[1], comp, rslt_art_label(("rslt_lbl_" + comp).c_str()));
+            text_art_label_comp(scenes[1], comp, rslt_art_label(("rslt_lbl_stamp_caption" + std::to_string(line)).c_str()));
         }
     // The class marks: the plate names the class its play head stands at (class k's word from
     // frame k to k + 1, where the page holds it between the class's marker and the next).

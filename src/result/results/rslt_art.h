@@ -194,6 +194,8 @@ const TextArtPlaced& rslt_art_label(const char* sprite);
 constexpr const char* RSLT_ART_STAMP_GRADES[4] = {"great", "good", "bad", "awful"};
 const char* rslt_art_stamp_word(int grade);  // 0 great .. 3 awful
 RsltArtRect rslt_art_stamp_rect(int line);   // 1..3, design units
+// Each stamp's caption over it (what the line grades), sprite "rslt_lbl_stamp_caption<line>".
+RsltArtRect rslt_art_stamp_caption_rect(int line);
 // Appends the words to sprite bank 64 (after every other sprite of it); false without a font.
 bool rslt_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The class points page's outcome figure under its caption: a word per outcome sprite of

@@ -27,7 +27,7 @@ const TextArtPlaced& ms_event_art_title();
 // node on the header's title plate (design units) and its words' box, 14 pixels high words
 // that end before the results' next button (design x 86) on the reports' results pages.
 constexpr float MS_EVENT_TITLE_X = 44, MS_EVENT_TITLE_Y = 4;
-constexpr int MS_EVENT_TITLE_W = 134, MS_EVENT_TITLE_PX = 14;  // nine 14-pixel glyphs fit the box
+constexpr int MS_EVENT_TITLE_W = 134, MS_EVENT_TITLE_PX = 14;  // the box before the next button
 // The event's name and catch line and the information rows (0 information, 1 period (two
 // lines), 2 hours, 3 class, 4 map (and its subtitle under it), 5 players): titles at
 // MS_EVENT_INFO_X, values at MS_EVENT_VALUE_X, row k's top at ms_event_art_info_y(k). Design
