@@ -382,16 +382,26 @@ TEST_F(BotKnowledgeSetsTest, FriendHelpClassByTable) {
         float distance, life;
         int action;   // the support code: the special slot's arms kind
         int expect;   // variable 8's class, 0 none
+        int state = -1, restart = 0;  // the friend's state (-1: as set up) and, down, its frames to restart
     };
     const Case cases[] = {
         {60, 0.75f, 31, 1}, {60, 0.0f, 31, 4}, {60, 0.4f, 51, 2}, {30, 1.0f, 31, 0},
         {61, 0.5f, 31, 0}, {20, 0.5f, 107, 2},  // a repair gun helps too
         {20, 0.5f, 5, 0}, {20, 0.5f, 28, 0},    // not a helping kind (28: thrown arms)
+        // Down here, it is helped while it can still be revived, before any repair has reached it.
+        {30, 0.0f, 31, 4, 6, 240}, {30, 0.0f, 31, 0, 6, 0},
     };
+    const int standing = rec(1).state;
+    const uint32_t flags = rec(1).flags;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.distance << " m, life " << c.life << ", action " << c.action);
+        SCOPED_TRACE(testing::Message() << c.distance << " m, life " << c.life << ", action " << c.action
+                                        << ", state " << c.state << ", restart " << c.restart);
         rec(1).pos = Vec3{0, 0, c.distance};
         rec(1).life = 100.0f * c.life;
+        rec(1).state = c.state < 0 ? standing : c.state;
+        rec(1).flags = c.state == 6 ? flags | pflag::HERE : flags;
+        rec(1).player_restart_frames = c.restart;
+        rec(1).revive_gauge = 0.0f;
         BotWork* w = knowing_bot(0);
         w->self.slot_arms_kinds[3] = c.action;
         run(w, BKS_FRIEND);

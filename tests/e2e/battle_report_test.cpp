@@ -446,8 +446,10 @@ TEST(BattleReport, SoakTenMinutesOfEachKind) {
         else team_revives += revives;
         for (const RobotLine& rl : reports[i].robots) lift_rides += rl.equipment_kinds.count(2) ? rl.equipment_kinds.at(2) : 0;
     }
-    // A supporter's repair gun revives a downed team-mate that it reaches in the few seconds
-    // before the robot restarts: some in the four team battles' forty minutes.
+    // Downed robots are revived in the few seconds before they restart: some in the four team
+    // battles' forty minutes. (So far each one is a supporter whose own held repair gun fills
+    // its revival gauge a frame at a time; a team-mate's gun, one hit a second, fills one frame
+    // of it per hit, too few in a down's five seconds.)
     EXPECT_GT(team_revives, 0);
     // The lift beside point A carries robots (to the deck, or a stretch up as they cross its
     // platform) in the fifty minutes: each time a robot comes to hang on it is a use of kind 2.

@@ -53,6 +53,13 @@ int state_of(int player) {
 
 bool targetable(int player) { return is_player_targetable(player); }
 
+// A downed robot can be revived until it restarts at a spawn spot (a robot run elsewhere: while
+// its owner reports it down): helped from the moment it goes down (waiting for a repair that
+// has already reached it, nobody would ever start one).
+bool revivable(const PlayerWork* w) {
+    return w && w->state == 6 && (!(w->flags & pflag::HERE) || w->player_restart_frames > 0);
+}
+
 float reversal_ratio(int player) {
     float r = 0.0f;
     if (player < 0 || player >= 24 || !bot_ratio_word(player, &r)) r = 0.0f;
@@ -256,7 +263,7 @@ void BotKnowledgeFriend::update(BotKnowledgeView& v, BotNavi* navi) {
         const bool unhelpable = player_is_unhelpable(p);
         if (d2 < help_d2 && !unhelpable && st != 10 && st != 11 && st != 7 && d2 <= 3600.0f && r.life >= 0.0f &&
             r.life < 1.0f && (!pw || pw->support_count < 2) && !(body.served & (1u << p)) &&
-            (st != 6 || (pw && pw->revive_gauge != 0.0f))) {
+            (st != 6 || revivable(pw))) {
             help_d2 = d2;
             help = &r;
             int c = int((1.0f - r.life) * 4.0f);
