@@ -17,7 +17,7 @@ set(QVD_UG_qvd_attract_5 src/attract/as_caption.cpp src/attract/rank_view.cpp sr
 set(QVD_UG_qvd_attract_6 src/attract/as_caption_plan.cpp src/attract/as_result.cpp src/attract/tutorial_rule.cpp)
 set(QVD_UG_qvd_attract 0 1 2 3 4 5 6)
 set(QVD_UG_qvd_base_0 src/base/base64.cpp src/base/base_imports.cpp src/base/config.cpp src/base/config_query.cpp src/base/crc32.cpp src/base/datetime.cpp src/base/dbhd.cpp src/base/dbhd_write.cpp)
-set(QVD_UG_qvd_base_1 src/base/debugflags.cpp src/base/debugkey.cpp src/base/debugkey_con.cpp src/base/debugkey_store.cpp src/base/faillog.cpp src/base/file.cpp src/base/file_async.cpp src/base/file_gz.cpp)
+set(QVD_UG_qvd_base_1 src/base/debugflags.cpp src/base/debugkey.cpp src/base/debugkey_store.cpp src/base/faillog.cpp src/base/file.cpp src/base/file_async.cpp src/base/file_gz.cpp)
 set(QVD_UG_qvd_base_2 src/base/file_task.cpp src/base/filearc.cpp src/base/filearc_write.cpp src/base/geom.cpp src/base/geom_project.cpp src/base/heap.cpp src/base/localtime.cpp)
 set(QVD_UG_qvd_base_3 src/base/log_redact.cpp src/base/mat.cpp src/base/msglist.cpp src/base/mtxstack.cpp src/base/numeric.cpp src/base/objhandle.cpp src/base/objhandle_records.cpp)
 set(QVD_UG_qvd_base_4 src/base/rand.cpp src/base/regex.cpp src/base/sjis_table.cpp src/base/socket.cpp src/base/task.cpp src/base/text.cpp src/base/thread.cpp src/base/util.cpp)

@@ -1,14 +1,12 @@
 // The base services' imports with their working defaults: a program without the
 // higher layers writes the platform event log itself, has no input, no board, no
-// capture, the console's own small text layer, no root step, the machine's clock, no
-// places, no camera and no field.
+// capture, no root step, the machine's clock, no places, no camera and no field.
 #include "base/base_imports.h"
 
 #include <sys/stat.h>
 
 #include <string>
 
-#include "base/debugkey_con.h"
 #include "base/geom_project.h"
 #include "platform/clock.h"
 #include "platform/eventlog.h"
@@ -81,7 +79,6 @@ BaseImports make_defaults() {
     t.capture_running = no_capture;
     t.capture_start = capture_none;
     t.capture_stop = capture_none;
-    con_standin_fill(t);
     t.system_step = no_step;
     t.network_clock = no_network_clock;
     t.region_own_place_id = no_place;
