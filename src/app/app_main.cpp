@@ -31,7 +31,7 @@
 #include "core/battlesetup.h"
 #include "core/configkeys.h"
 #include "core/exclog.h"
-#include "core/exposure.h"
+#include "render/exposure.h"
 #include "core/frametiming.h"
 #include "modes/gamemode.h"
 #include "core/gameflow.h"

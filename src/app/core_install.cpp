@@ -30,7 +30,6 @@
 #include "player/player_work.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
-#include "render/capture.h"
 #include "render/render_thread.h"
 #include "stgobj/stgobj.h"
 #include "ui2d/txt.h"
@@ -155,15 +154,6 @@ void rows(ImportsRows& r) {
     r.row("net_auth_enabled", t.net_auth_enabled, auth_enabled);
     r.row("net_download_addr_numeric", t.net_download_addr_numeric, download_addr_numeric);
     r.row("text_draw", t.text_draw, text_draw);
-    r.row("capture_mode", t.capture_mode, capture_render_mode);
-    r.row("on_render_thread", t.on_render_thread, render_thread_is_current);
-    // The render core has no pack-buffer read of the scene yet, and nothing turns the automatic
-    // exposure on (the scene environment carries no exposure settings): no buffers, no read.
-    r.row("gain_buffers_create", t.gain_buffers_create, core_imports_defaults().gain_buffers_create);
-    r.row("gain_buffers_delete", t.gain_buffers_delete, core_imports_defaults().gain_buffers_delete);
-    r.row("gain_read_scene", t.gain_read_scene, core_imports_defaults().gain_read_scene);
-    r.row("gain_buffer_map", t.gain_buffer_map, core_imports_defaults().gain_buffer_map);
-    r.row("gain_buffer_unmap", t.gain_buffer_unmap, core_imports_defaults().gain_buffer_unmap);
     r.row("object_part_matrix", t.object_part_matrix, object_part_matrix);
     r.row("robot_load_start", t.robot_load_start, cstm_battle_loader_start);
     r.row("robot_load_step", t.robot_load_step, cstm_battle_loader_step);
