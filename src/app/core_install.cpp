@@ -15,7 +15,6 @@
 #include "customize/custom_loader.h"
 #include "field/machine.h"
 #include "field/objaccess.h"
-#include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "battle/gs_notice_popups.h"
 #include "hud/wipe.h"
@@ -59,7 +58,6 @@ int own_battle_team() { return has_local_player() ? get_player_team(PlayerId(get
 // ---- operator settings, session ----
 int cabinet_role() { return operator_settings().startup_mode; }
 int32_t battle_clock_ms() { return int32_t(net_get_sync_time()); }
-int32_t room_word() { return int32_t(net_get_sender()->room_id()); }
 void leave_lobby(int kind, int flag) { net_leave_lobby(kind, flag); }
 bool network_battle_blocked() { return !net_can_start_network_battle(0); }
 
@@ -142,7 +140,6 @@ void rows(ImportsRows& r) {
     r.row("net_leave_lobby", t.net_leave_lobby, leave_lobby);
     r.row("network_battle_blocked", t.network_battle_blocked, network_battle_blocked);
     r.row("place_id", t.place_id, net_get_place_id_word);
-    r.row("net_room_word", t.net_room_word, room_word);
     r.row("title_link_level", t.title_link_level, nupl_get_link_level);
     r.row("event_state", t.event_state, event_sched_eval_id);
     r.row("battle_rank_move", t.battle_rank_move, score_battle_rank_move);

@@ -10,7 +10,7 @@
 #include "card/card_services.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "core/gameforms.h"
+#include "battle/gameforms.h"
 #include "core/gamerule.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"

@@ -59,7 +59,6 @@ CoreImports make_defaults() {
     t.net_leave_lobby = leave_none;
     t.network_battle_blocked = no;
     t.place_id = zero32;
-    t.net_room_word = zero32;
     t.title_link_level = one;
     t.event_state = no_event_state;
     t.battle_rank_move = [](BattleRankMove*) { return false; };

@@ -66,7 +66,6 @@ struct CoreImports {
     void (*net_leave_lobby)(int a, int b);
     bool (*network_battle_blocked)();  // the network battle cannot start
     int32_t (*place_id)();
-    int32_t (*net_room_word)();  // the current sender's room (0 outside one): the battle key's high half
     int (*title_link_level)();
     // The event schedule's state bits of an event of the general parameters (0x02 running,
     // 0x10 / 0x20 before or after today's opening hours; 0 unknown).

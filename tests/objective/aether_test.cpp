@@ -18,7 +18,7 @@
 #include "base/dbhd.h"
 #include "base/file.h"
 #include "core/battlesetup.h"
-#include "core/gameforms.h"
+#include "battle/gameforms.h"
 #include "core/gamerule.h"
 #include "effect/effect.h"
 #include "effect/effect_manager.h"
