@@ -8,7 +8,6 @@
 #include "field/field_services_adapters.h"
 #include "kulib/kulib.h"
 #include "netservice/ntau.h"
-#include "netservice/region_link.h"
 #include "render/camera/camera.h"
 #include "render/capture.h"
 
@@ -26,11 +25,6 @@ void rows(ImportsRows& r) {
     r.row("capture_stop", t.capture_stop, capture_close);
     r.row("system_step", t.system_step, app_system_step);
     r.row("network_clock", t.network_clock, ntau_network_clock);
-    r.row("region_own_place_id", t.region_own_place_id, net_get_place_id_word);
-    r.row("region_authenticated", t.region_authenticated, ntau_is_authenticated);
-    r.row("region_auth_name", t.region_auth_name, region_auth_name);
-    r.row("region_place_in_japan", t.region_place_in_japan, ntau_is_country_jpn);
-    r.row("region_lookup", t.region_lookup, region_place_lookup);
     r.row("camera", t.camera, render_current_camera);
     r.row("item_ref_find", t.item_ref_find, field_item_ref);
     r.row("machine_ref_find", t.machine_ref_find, field_machine_ref);

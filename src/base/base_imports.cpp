@@ -1,6 +1,6 @@
 // The base services' imports with their working defaults: a program without the
 // higher layers writes the platform event log itself, has no input, no board, no
-// capture, no root step, the machine's clock, no places, no camera and no field.
+// capture, no root step, the machine's clock, no camera and no field.
 #include "base/base_imports.h"
 
 #include <sys/stat.h>
@@ -59,11 +59,6 @@ void capture_none() {}
 void no_step(void*) {}
 int no_network_clock(struct tm*) { return -1; }
 
-int32_t no_place() { return -1; }
-bool not_authenticated() { return false; }
-const char* no_region() { return ""; }
-bool in_japan() { return true; }
-bool no_lookup(int32_t, RegionPlace*) { return false; }
 
 void no_camera(GeomCamera* out) { *out = GeomCamera{}; }
 bool no_item(uint32_t, ItemRef*) { return false; }
@@ -81,11 +76,6 @@ BaseImports make_defaults() {
     t.capture_stop = capture_none;
     t.system_step = no_step;
     t.network_clock = no_network_clock;
-    t.region_own_place_id = no_place;
-    t.region_authenticated = not_authenticated;
-    t.region_auth_name = no_region;
-    t.region_place_in_japan = in_japan;
-    t.region_lookup = no_lookup;
     t.camera = no_camera;
     t.item_ref_find = no_item;
     t.machine_ref_find = no_machine;

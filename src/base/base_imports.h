@@ -1,7 +1,7 @@
 // The base services' imports. The foundation sits below everything, so each entry is a
 // lower layer reaching a higher one: the board's event log, switches and main id (kulib),
 // the application's input bank, screen capture, the root task's step, the network-service
-// clock and places, the current camera and the field's item and machine references. Defaults are the answers of a program without the
+// clock, the current camera and the field's item and machine references. Defaults are the answers of a program without the
 // higher layer (no log, no input, no debug drive, no camera, nothing found); start-up puts
 // the real ones in (core/base_install.cpp). Tests replace the camera, the capture entries,
 // the debug drive's letter and switch, the event log, the input, the network clock and the
@@ -12,7 +12,6 @@
 struct GeomCamera;
 struct ItemRef;
 struct MachineRef;
-struct RegionPlace;
 struct tm;
 
 struct BaseImports {
@@ -34,16 +33,6 @@ struct BaseImports {
 
     // The network-service clock: 0 with its local time, else non-zero (machine clock).
     int (*network_clock)(struct tm* out);
-
-    // This cabinet's place and the place table, for region names: the place id word (-1
-    // before authentication), whether the cabinet is authenticated, the venue's region
-    // received at authentication, whether the service places the cabinet in Japan, and a
-    // row of the place table.
-    int32_t (*region_own_place_id)();
-    bool (*region_authenticated)();
-    const char* (*region_auth_name)();
-    bool (*region_place_in_japan)();
-    bool (*region_lookup)(int32_t place, RegionPlace* out);
 
     // The current camera of the calling thread's render slot, for projections.
     void (*camera)(GeomCamera* out);
