@@ -31,7 +31,7 @@
 #include "core/battlesetup.h"
 #include "core/configkeys.h"
 #include "core/exclog.h"
-#include "core/exposure.h"
+#include "render/exposure.h"
 #include "core/frametiming.h"
 #include "modes/gamemode.h"
 #include "core/gameflow.h"
@@ -88,6 +88,7 @@
 #include "testmenu/dbg_menu.h"
 #include "testmenu/lifecycle.h"
 #include "testmenu/testmenu.h"
+#include "ui2d/debug_console.h"
 #include "ui2d/lifecycle.h"
 #include "venue/venue_task.h"
 
@@ -232,6 +233,7 @@ void app_launch_setup(int argc, char** argv) {
     storage_setup_roots((launch_block.launch_flags & kLaunchFlagImage) != 0);
     render_layer_init();
     log_open_folder(plat_storage_root().c_str());  // the log folder lives under the storage root
+    con_init();  // the debug console's buffers, from the start as the log's
     if (plat_cabinet())
         log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: cabinet %d of a shared machine: address %s, storage root %s\n",
                   plat_cabinet(), board_settings().address.c_str(), plat_storage_root().c_str());
@@ -475,6 +477,7 @@ void dest_application() {
     fail_log_summary();  // what failed again and again, logged only once while running
     log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: exit\n");
     log_close();
+    con_free();
     txt_fonts_free();
     std::fflush(nullptr);
     // The board's master process starts the program again after the TEST switch or the

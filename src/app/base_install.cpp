@@ -8,10 +8,8 @@
 #include "field/field_services_adapters.h"
 #include "kulib/kulib.h"
 #include "netservice/ntau.h"
-#include "netservice/region_link.h"
 #include "render/camera/camera.h"
 #include "render/capture.h"
-#include "ui2d/txt.h"
 
 namespace {
 
@@ -25,27 +23,8 @@ void rows(ImportsRows& r) {
     r.row("capture_running", t.capture_running, capture_is_open);
     r.row("capture_start", t.capture_start, capture_open_with_shot);
     r.row("capture_stop", t.capture_stop, capture_close);
-    r.row("text_select_layer", t.text_select_layer, txt_select_layer);
-    r.row("text_get_cursor", t.text_get_cursor, txt_get_position);
-    r.row("text_locate", t.text_locate, txt_locate);
-    r.row("text_locate_cell", t.text_locate_cell, txt_locate_cell);
-    r.row("text_get_color", t.text_get_color, txt_get_color);
-    r.row("text_set_color", t.text_set_color, txt_set_color);
-    r.row("text_get_char_size", t.text_get_char_size, txt_get_size);
-    r.row("text_set_size", t.text_set_size, txt_set_size);
-    r.row("text_get_scale", t.text_get_scale, txt_get_scale);
-    r.row("text_set_scale", t.text_set_scale, txt_set_scale);
-    r.row("text_get_font", t.text_get_font, txt_get_font);
-    r.row("text_reset", t.text_reset, txt_reset);
-    r.row("text_advance", t.text_advance, txt_advance);
-    r.row("text_draw_box", t.text_draw_box, txt_draw_panel);
     r.row("system_step", t.system_step, app_system_step);
     r.row("network_clock", t.network_clock, ntau_network_clock);
-    r.row("region_own_place_id", t.region_own_place_id, net_get_place_id_word);
-    r.row("region_authenticated", t.region_authenticated, ntau_is_authenticated);
-    r.row("region_auth_name", t.region_auth_name, region_auth_name);
-    r.row("region_place_in_japan", t.region_place_in_japan, ntau_is_country_jpn);
-    r.row("region_lookup", t.region_lookup, region_place_lookup);
     r.row("camera", t.camera, render_current_camera);
     r.row("item_ref_find", t.item_ref_find, field_item_ref);
     r.row("machine_ref_find", t.machine_ref_find, field_machine_ref);

@@ -15,7 +15,6 @@
 #include "customize/custom_loader.h"
 #include "field/machine.h"
 #include "field/objaccess.h"
-#include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "battle/gs_notice_popups.h"
 #include "hud/wipe.h"
@@ -30,7 +29,6 @@
 #include "player/player_work.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
-#include "render/capture.h"
 #include "render/render_thread.h"
 #include "stgobj/stgobj.h"
 #include "ui2d/txt.h"
@@ -60,7 +58,6 @@ int own_battle_team() { return has_local_player() ? get_player_team(PlayerId(get
 // ---- operator settings, session ----
 int cabinet_role() { return operator_settings().startup_mode; }
 int32_t battle_clock_ms() { return int32_t(net_get_sync_time()); }
-int32_t room_word() { return int32_t(net_get_sender()->room_id()); }
 void leave_lobby(int kind, int flag) { net_leave_lobby(kind, flag); }
 bool network_battle_blocked() { return !net_can_start_network_battle(0); }
 
@@ -143,7 +140,6 @@ void rows(ImportsRows& r) {
     r.row("net_leave_lobby", t.net_leave_lobby, leave_lobby);
     r.row("network_battle_blocked", t.network_battle_blocked, network_battle_blocked);
     r.row("place_id", t.place_id, net_get_place_id_word);
-    r.row("net_room_word", t.net_room_word, room_word);
     r.row("title_link_level", t.title_link_level, nupl_get_link_level);
     r.row("event_state", t.event_state, event_sched_eval_id);
     r.row("battle_rank_move", t.battle_rank_move, score_battle_rank_move);
@@ -155,15 +151,6 @@ void rows(ImportsRows& r) {
     r.row("net_auth_enabled", t.net_auth_enabled, auth_enabled);
     r.row("net_download_addr_numeric", t.net_download_addr_numeric, download_addr_numeric);
     r.row("text_draw", t.text_draw, text_draw);
-    r.row("capture_mode", t.capture_mode, capture_render_mode);
-    r.row("on_render_thread", t.on_render_thread, render_thread_is_current);
-    // The render core has no pack-buffer read of the scene yet, and nothing turns the automatic
-    // exposure on (the scene environment carries no exposure settings): no buffers, no read.
-    r.row("gain_buffers_create", t.gain_buffers_create, core_imports_defaults().gain_buffers_create);
-    r.row("gain_buffers_delete", t.gain_buffers_delete, core_imports_defaults().gain_buffers_delete);
-    r.row("gain_read_scene", t.gain_read_scene, core_imports_defaults().gain_read_scene);
-    r.row("gain_buffer_map", t.gain_buffer_map, core_imports_defaults().gain_buffer_map);
-    r.row("gain_buffer_unmap", t.gain_buffer_unmap, core_imports_defaults().gain_buffer_unmap);
     r.row("object_part_matrix", t.object_part_matrix, object_part_matrix);
     r.row("robot_load_start", t.robot_load_start, cstm_battle_loader_start);
     r.row("robot_load_step", t.robot_load_step, cstm_battle_loader_step);

@@ -7,7 +7,7 @@
 #include "battle/battle_forms.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "core/gameforms.h"
+#include "battle/gameforms.h"
 #include "modes/gamemode.h"
 #include "enemy/ene_forms.h"
 #include "field/happening.h"

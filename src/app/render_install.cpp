@@ -37,6 +37,14 @@ void rows(ImportsRows& r) {
     r.row("camera_turret_item", t.camera_turret_item, item_turret_of_own_player);
     r.row("camera_sortie_selection", t.camera_sortie_selection, sortie_screen_selection);
     r.row("camera_control_point_view", t.camera_control_point_view, ctpt_camera_view);
+    // The render core has no pack-buffer read of the scene yet, and nothing turns the automatic
+    // exposure on (the scene environment carries no exposure settings): no buffers, no read.
+    const RenderImports& d = render_imports_defaults();
+    r.neutral_row("gain_buffers_create", t.gain_buffers_create, d.gain_buffers_create);
+    r.neutral_row("gain_buffers_delete", t.gain_buffers_delete, d.gain_buffers_delete);
+    r.neutral_row("gain_read_scene", t.gain_read_scene, d.gain_read_scene);
+    r.neutral_row("gain_buffer_map", t.gain_buffer_map, d.gain_buffer_map);
+    r.neutral_row("gain_buffer_unmap", t.gain_buffer_unmap, d.gain_buffer_unmap);
 }
 
 }  // namespace

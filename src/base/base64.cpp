@@ -1,7 +1,6 @@
-// Base64, saturating counters, unit conversions, BCD, matrix scale and region names.
+// Base64, saturating counters, unit conversions, BCD and matrix scale.
 #include "base/base64.h"
 
-#include "base/base_imports.h"
 #include "base/config.h"
 
 #include <cmath>
@@ -16,18 +15,6 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 int line_chars(int line_len) { return line_len >= 4 ? (line_len / 4) * 4 : 0; }
 
 
-// Bounded, terminated copy that never leaves half a UTF-8 character at the end.
-void copy_utf8_bounded(char* out, size_t size, const char* text) {
-    const size_t len = std::strlen(text);
-    size_t n = len < size - 1 ? len : size - 1;
-    if (n < len) {
-        size_t start = n;
-        while (start > 0 && (uint8_t(text[start]) & 0xC0) == 0x80) --start;
-        n = start;  // text[n] begins the character that did not fit
-    }
-    std::memcpy(out, text, n);
-    out[n] = 0;
-}
 
 }  // namespace
 
@@ -209,50 +196,6 @@ void mat_remove_scale(float* m) {
         m[4 + j] *= k;
         m[8 + j] *= k;
     }
-}
-
-bool get_region_name(int32_t place, char* out, size_t size) {
-    static const char kJapan[] = "日本";
-    char text[256] = "";
-    bool final_text = false;
-    const BaseImports& src = base_imports();
-    const int32_t own = src.region_own_place_id();
-    if (place == -1) {
-        place = own;
-        if (src.region_authenticated()) {
-            const char* r = src.region_auth_name();
-            std::snprintf(text, sizeof text, "%s", r ? r : "");
-        }
-    }
-    RegionPlace info{};
-    auto lookup = [&]() {
-        if (!src.region_lookup(place, &info)) return false;
-        info.region[sizeof info.region - 1] = 0;
-        info.country[sizeof info.country - 1] = 0;
-        return true;
-    };
-    if (place == own && !src.region_place_in_japan()) {
-        text[0] = 0;
-        final_text = true;
-        if (lookup() && std::strcmp(info.country, kJapan) != 0)
-            std::snprintf(text, sizeof text, "%s", info.country);
-    } else if (lookup()) {
-        std::snprintf(text, sizeof text, "%s", info.region);
-        if (info.country[0] && std::strcmp(info.country, kJapan) != 0) {
-            std::snprintf(text, sizeof text, "%s", info.country);
-            final_text = true;
-        }
-    }
-    if (text[0] && !final_text) {
-        for (const char* suffix : {"府", "県", "都"}) {
-            if (char* at = std::strstr(text, suffix)) {
-                *at = 0;
-                break;
-            }
-        }
-    }
-    if (out && size > 0) copy_utf8_bounded(out, size, text);
-    return text[0] != 0;
 }
 
 int32_t config_get_int_at2(int32_t a, const char* name, ConfigStore** holder, int32_t b) {

@@ -1,6 +1,5 @@
 // Base64 and a handful of small independent helpers many subsystems call: saturating
-// counters, unit-range conversions, decimal to BCD, scale queries on a 4x4 matrix,
-// and the display name of a venue's region.
+// counters, unit-range conversions, decimal to BCD, scale queries on a 4x4 matrix.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -32,17 +31,6 @@ float mat_get_max_scale(const float* m);
 // Divides each of the first three columns (rows 0..2) by its length; a column
 // shorter than 1e-5 is multiplied by its length instead. Null is allowed.
 void mat_remove_scale(float* m);
-
-// A row of the place table, as get_region_name reads it (BaseImports::region_lookup).
-struct RegionPlace {
-    char region[64];   // e.g. a prefecture, UTF-8
-    char country[64];  // "日本" at home
-};
-
-// Display name of a place's region (place -1: this cabinet), UTF-8: the prefecture
-// without its suffix, or the country name abroad. Copies it into out (bounded,
-// terminated) when out is given; true when a name was found.
-bool get_region_name(int32_t place, char* out, size_t size);
 
 // Element b of the list at index a under a name of a settings store, converted.
 class ConfigStore;

@@ -1,14 +1,12 @@
 // The base services' imports with their working defaults: a program without the
 // higher layers writes the platform event log itself, has no input, no board, no
-// capture, the console's own small text layer, no root step, the machine's clock, no
-// places, no camera and no field.
+// capture, no root step, the machine's clock, no camera and no field.
 #include "base/base_imports.h"
 
 #include <sys/stat.h>
 
 #include <string>
 
-#include "base/debugkey_con.h"
 #include "base/geom_project.h"
 #include "platform/clock.h"
 #include "platform/eventlog.h"
@@ -61,11 +59,6 @@ void capture_none() {}
 void no_step(void*) {}
 int no_network_clock(struct tm*) { return -1; }
 
-int32_t no_place() { return -1; }
-bool not_authenticated() { return false; }
-const char* no_region() { return ""; }
-bool in_japan() { return true; }
-bool no_lookup(int32_t, RegionPlace*) { return false; }
 
 void no_camera(GeomCamera* out) { *out = GeomCamera{}; }
 bool no_item(uint32_t, ItemRef*) { return false; }
@@ -81,14 +74,8 @@ BaseImports make_defaults() {
     t.capture_running = no_capture;
     t.capture_start = capture_none;
     t.capture_stop = capture_none;
-    con_standin_fill(t);
     t.system_step = no_step;
     t.network_clock = no_network_clock;
-    t.region_own_place_id = no_place;
-    t.region_authenticated = not_authenticated;
-    t.region_auth_name = no_region;
-    t.region_place_in_japan = in_japan;
-    t.region_lookup = no_lookup;
     t.camera = no_camera;
     t.item_ref_find = no_item;
     t.machine_ref_find = no_machine;

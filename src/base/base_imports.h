@@ -1,8 +1,7 @@
 // The base services' imports. The foundation sits below everything, so each entry is a
 // lower layer reaching a higher one: the board's event log, switches and main id (kulib),
-// the application's input bank, the text printer under the debug console, screen capture,
-// the root task's step, the network-service clock and places, the current camera and the
-// field's item and machine references. Defaults are the answers of a program without the
+// the application's input bank, screen capture, the root task's step, the network-service
+// clock, the current camera and the field's item and machine references. Defaults are the answers of a program without the
 // higher layer (no log, no input, no debug drive, no camera, nothing found); start-up puts
 // the real ones in (core/base_install.cpp). Tests replace the camera, the capture entries,
 // the debug drive's letter and switch, the event log, the input, the network clock and the
@@ -13,7 +12,6 @@
 struct GeomCamera;
 struct ItemRef;
 struct MachineRef;
-struct RegionPlace;
 struct tm;
 
 struct BaseImports {
@@ -30,40 +28,11 @@ struct BaseImports {
     void (*capture_start)();                 // the capture task and one shot of the screen
     void (*capture_stop)();
 
-    // Text layer 1 of the text printer, under the debug console: the layer made current
-    // (answers the previous one), the cursor (pixels), moves by pixels and by cells, colour
-    // (set answers the previous one), cell size, scale, font, a reset to a font, the cursor
-    // moved past printed text, the backdrop box at a point.
-    int (*text_select_layer)(int layer);
-    void (*text_get_cursor)(float* x, float* y);
-    void (*text_locate)(float x, float y);
-    void (*text_locate_cell)(float column, float row);
-    uint32_t (*text_get_color)();
-    uint32_t (*text_set_color)(uint32_t argb);
-    void (*text_get_char_size)(float* w, float* h);
-    bool (*text_set_size)(float w, float h);
-    void (*text_get_scale)(float* x, float* y);
-    void (*text_set_scale)(float x, float y);
-    int (*text_get_font)();
-    int (*text_reset)(int font);
-    void (*text_advance)(const char* text);
-    void (*text_draw_box)(float x, float y);
-
     // The root task's step (the application's system step).
     void (*system_step)(void* work);
 
     // The network-service clock: 0 with its local time, else non-zero (machine clock).
     int (*network_clock)(struct tm* out);
-
-    // This cabinet's place and the place table, for region names: the place id word (-1
-    // before authentication), whether the cabinet is authenticated, the venue's region
-    // received at authentication, whether the service places the cabinet in Japan, and a
-    // row of the place table.
-    int32_t (*region_own_place_id)();
-    bool (*region_authenticated)();
-    const char* (*region_auth_name)();
-    bool (*region_place_in_japan)();
-    bool (*region_lookup)(int32_t place, RegionPlace* out);
 
     // The current camera of the calling thread's render slot, for projections.
     void (*camera)(GeomCamera* out);

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "base/debugkey_con.h"
 #include "base/log.h"
 
 namespace {
@@ -332,7 +331,7 @@ void mem_dump_blocks(int heap) {
     dbg_print("\n");
 }
 
-int mem_dump_pages(int page, int heap, MemPageSegment* out, int max) {
+int mem_dump_pages(int page, int heap, MemPageSegment* out, int max, MemPageInfo* info) {
     std::lock_guard<std::mutex> lock(g_mutex);
     MemHeapRec* h = heap_at(heap);
     if (!h) return 0;
@@ -342,15 +341,16 @@ int mem_dump_pages(int page, int heap, MemPageSegment* out, int max) {
     if (page >= pages) page = pages - 1;
     MemStats s;
     stats_locked(*h, s);
-    char name[5];
-    tag_text(h->name, name);
-    uintptr_t base = reinterpret_cast<uintptr_t>(h->root_area) + uintptr_t(page) * kPage;
-    con_locate_cell(14, 5);
-    con_printf("HEAP: %d %s\n", h->index, name);
-    con_printf("PAGE: %d/%d\n", page + 1, pages);
-    con_printf("ADDR: %08" PRIXPTR " - %08" PRIXPTR "\n", base, base + kPage);
-    con_printf("SIZE: %08" PRIX64 "/%08" PRIx64 " (%.1f%%)\n", s.free, s.arena,
-               s.arena ? double(s.used) * 100.0 / double(s.arena) : 0.0);
+    if (info) {
+        info->heap = h->index;
+        tag_text(h->name, info->name);
+        info->page = page;
+        info->pages = pages;
+        info->address = reinterpret_cast<uintptr_t>(h->root_area) + uintptr_t(page) * kPage;
+        info->free = s.free;
+        info->arena = s.arena;
+        info->used = s.used;
+    }
     int n = 0;
     uint64_t offset = 0;
     MemBlock* b = h->anchor;

@@ -53,15 +53,22 @@ MemStats* mem_heap_stats(MemStats* out, int heap);
 MemStats* mem_get_stats(MemStats* out, int heap);  // null out: a shared static record
 void mem_dump_stats(int heap);
 void mem_dump_blocks(int heap);
-// The page view of a heap: its text on the debug console at cell (14, 5), and the
-// blocks laid end to end from the area's start into out (at most max; the count is
-// returned), one colour per kind (ARGB), for the caller to draw.
+// The page view of a heap: the page's figures into info (the page clamped to the area),
+// and the blocks laid end to end from the area's start into out (at most max; the count is
+// returned), one colour per kind (ARGB), for the caller to show.
 struct MemPageSegment {
     uint64_t offset;  // from the area's start
     uint64_t length;
     uint32_t colour;
 };
-int mem_dump_pages(int page, int heap, MemPageSegment* out = nullptr, int max = 0);
+struct MemPageInfo {
+    int heap = 0;
+    char name[5] = {};
+    int page = 0, pages = 0;      // the page shown (from 0) of the area's MiB pages
+    uintptr_t address = 0;        // the page's first byte
+    uint64_t free = 0, arena = 0, used = 0;
+};
+int mem_dump_pages(int page, int heap, MemPageSegment* out = nullptr, int max = 0, MemPageInfo* info = nullptr);
 
 // Header size and the bytes a request of n takes (header + data + guard, rounded).
 size_t mem_header_size();

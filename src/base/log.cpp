@@ -17,7 +17,6 @@
 #include "base/base_imports.h"
 #include "base/debugflags.h"
 #include "base/debugkey.h"
-#include "base/debugkey_con.h"
 #include "base/faillog.h"
 #include "base/localtime.h"
 #include "base/log_redact.h"
@@ -274,7 +273,6 @@ void log_open_folder(const char* data_root) {
         time_format(&log_state.launch_time, log_state.startup_time_text, sizeof log_state.startup_time_text,
                     "%Y-%m-%d %H:%M:%S");
         time_get_local(&log_state.launch_time2);
-        con_init();
     }
     err_log_rotate();
     delete_older(plat_map_path(dbg_dir), "", kDebugFileMaxAge);
@@ -342,7 +340,6 @@ void log_frame_step() {
 
 void log_close() {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    con_free();
     close_file_locked();
 }
 

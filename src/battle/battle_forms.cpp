@@ -6,7 +6,7 @@
 #include "bot/bot_manager.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "core/gameforms.h"
+#include "battle/gameforms.h"
 #include "enemy/ene_forms.h"
 #include "field/happening.h"
 #include "field/item.h"

@@ -14,7 +14,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "core/gameforms.h"
+#include "battle/gameforms.h"
 #include "core/modes.h"
 #include "core/gamerule.h"
 #include "render/render_core.h"

@@ -9,7 +9,7 @@
 #include "base/task.h"
 #include "base/task_open.h"
 #include "core/gameflow.h"
-#include "core/gameforms.h"
+#include "battle/gameforms.h"
 #include "core/modes.h"
 #include "gamenet/game_setup.h"
 #include "gamenet/net_sender.h"

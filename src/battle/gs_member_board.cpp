@@ -14,6 +14,7 @@
 #include "battle/gs_lobby_client_internal.h"
 #include "battle/gs_screen_links.h"
 #include "netservice/nickname.h"
+#include "netservice/region_link.h"
 #include "player/player.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"

@@ -3,7 +3,7 @@
 
 #include "base/log.h"
 #include "core/battlesetup.h"
-#include "core/gameforms.h"
+#include "battle/gameforms.h"
 #include "gamenet/game_setup.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"

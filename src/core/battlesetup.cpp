@@ -254,6 +254,12 @@ void setup_random_update() {
     s.random_changed = s.random_index != s.random_index_prev ? 1 : 0;
 }
 
+int get_situation(uint8_t* out) {
+    const uint8_t* s = g_setup.situation;
+    if (out) std::memcpy(out, s, SITUATION_SIZE);
+    return s[1];
+}
+
 void setup_teardown() {
     if (g_setup.notice_open) core_imports().setup_notice_close();
     g_setup.notice_open = false;

@@ -55,6 +55,8 @@ int32_t setup_random_value(int a, int b, int c);
 // table's size; 0 without a table (every cabinet reads the same value at the same time).
 int32_t setup_random_at_time(float t);
 void setup_random_update();
+// Copies the set-up's situation block out (when out is set) and returns its second byte.
+int get_situation(uint8_t* out);
 void setup_teardown();
 
 // A local battle for tests and benchmarks (QVD_TEST_BATTLE), never a game option: the

@@ -59,7 +59,6 @@ CoreImports make_defaults() {
     t.net_leave_lobby = leave_none;
     t.network_battle_blocked = no;
     t.place_id = zero32;
-    t.net_room_word = zero32;
     t.title_link_level = one;
     t.event_state = no_event_state;
     t.battle_rank_move = [](BattleRankMove*) { return false; };
@@ -71,13 +70,6 @@ CoreImports make_defaults() {
     t.net_auth_enabled = zero32;
     t.net_download_addr_numeric = no;
     t.text_draw = no_draw;
-    t.capture_mode = zero;
-    t.on_render_thread = no;
-    t.gain_buffers_create = [](uint32_t[3], const void*, int) {};
-    t.gain_buffers_delete = [](uint32_t[3]) {};
-    t.gain_read_scene = [](uint32_t) {};
-    t.gain_buffer_map = [](uint32_t) -> const uint8_t* { return nullptr; };
-    t.gain_buffer_unmap = [](uint32_t) {};
     t.object_part_matrix = [](uint32_t, int, Mat4*) { return false; };
     t.robot_load_start = [](bool) {};
     t.robot_load_step = [](bool) { return false; };

@@ -3,7 +3,6 @@
 // parameters' tuning entries, the card module's player data, operator settings and backup,
 // the score's rank move of a tallied battle, the network session and the title-server link, the network service's
 // authentication and download instruction, the text printer, the
-// screen capture's mode, the render thread and its pack-buffer reads for the exposure gain, the
 // battle's object accessors for the one part matrix the engine asks, customise's robot loads for the battle, the stage's
 // scene data, the HUD's notice window and wipe for the battle set-up's loading; and the
 // microsecond clock, which tests set. (The battle set-up's forms sit above the session and
@@ -67,7 +66,6 @@ struct CoreImports {
     void (*net_leave_lobby)(int a, int b);
     bool (*network_battle_blocked)();  // the network battle cannot start
     int32_t (*place_id)();
-    int32_t (*net_room_word)();  // the current sender's room (0 outside one): the battle key's high half
     int (*title_link_level)();
     // The event schedule's state bits of an event of the general parameters (0x02 running,
     // 0x10 / 0x20 before or after today's opening hours; 0 unknown).
@@ -89,18 +87,6 @@ struct CoreImports {
 
     // The text printer: `text` in `font` at w x h cells from (x, y).
     void (*text_draw)(int font, int w, int h, int x, int y, const char* text);
-
-    // Exposure gain: the screen-capture task's mode (the render copy on the render thread);
-    // whether the caller is the render thread; the GL pack buffers (three of `bytes` each,
-    // filled from `zeros`), the 16 x 16 BGRA read of the scene into one and a read-only map
-    // of one (null: nothing to read).
-    int (*capture_mode)();
-    bool (*on_render_thread)();
-    void (*gain_buffers_create)(uint32_t names[3], const void* zeros, int bytes);
-    void (*gain_buffers_delete)(uint32_t names[3]);
-    void (*gain_read_scene)(uint32_t name);
-    const uint8_t* (*gain_buffer_map)(uint32_t name);
-    void (*gain_buffer_unmap)(uint32_t name);
 
     // The part matrix of the object a handle names (the battle's object accessors,
     // field/objaccess.h): what the engine's attached scene objects follow,

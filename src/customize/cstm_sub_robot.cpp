@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "base/bytes.h"
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "customize/chip_preview.h"
 #include "customize/chip_table.h"
 #include "customize/cstm_sub_slots.h"

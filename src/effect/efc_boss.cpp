@@ -8,7 +8,7 @@
 
 #include "arms/bullet.h"
 #include "base/rand.h"
-#include "core/exposure.h"
+#include "render/exposure.h"
 #include "effect/efc_callbacks.h"
 #include "effect/efc_core.h"
 #include "effect/effect_camera.h"

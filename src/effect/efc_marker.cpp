@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/numeric.h"
-#include "core/exposure.h"
+#include "render/exposure.h"
 #include "effect/efc_callbacks.h"
 #include "effect/efc_env.h"
 #include "effect/efc_impact.h"

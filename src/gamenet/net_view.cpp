@@ -21,6 +21,7 @@
 #include "gamenet/network_task.h"
 #include "netform/forms.h"
 #include "netform/upgrade.h"
+#include "netservice/region_link.h"
 #include "gamenet/net_view_internal.h"
 #include "gamenet/net_watch.h"
 

@@ -1,6 +1,6 @@
 #include "gamenet/net_view_links.h"
 
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "gamenet/gamenet_imports.h"
 #include "gamenet/net_view.h"
 #include "gamenet/net_view_internal.h"

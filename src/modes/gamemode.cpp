@@ -23,7 +23,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "core/gameforms.h"
+#include "battle/gameforms.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "core/launch.h"

@@ -4,7 +4,7 @@
 
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "base/log.h"
 #include "movectrl/robmotion.h"
 #include "movectrl/robmove.h"

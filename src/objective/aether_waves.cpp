@@ -7,7 +7,6 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "core/battlesetup.h"
-#include "core/gameforms.h"
 #include "core/gamerule.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"

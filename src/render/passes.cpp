@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/util.h"
-#include "core/exposure.h"
+#include "render/exposure.h"
 #include "render/camera/camera.h"
 #include "render/capture.h"
 #include "render/display.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/exposure.h"
+#include "render/exposure.h"
 #include "render/objdraw.h"
 #include "platform/window.h"
 #include "render/camera/camera.h"

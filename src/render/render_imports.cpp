@@ -1,5 +1,6 @@
 // The rendering core's imports with their working defaults: the window's render thread
-// steps, no debug text, no robot, no machines, turrets, sortie screen or stage presets.
+// steps, no debug text, no robot, no machines, turrets, sortie screen or stage presets, no
+// pack buffers for the exposure gain.
 #include "render/render_imports.h"
 
 #include "render/render_core.h"
@@ -43,6 +44,11 @@ RenderImports make_defaults() {
     t.camera_turret_item = no_turret;
     t.camera_sortie_selection = no_selection;
     t.camera_control_point_view = no_point;
+    t.gain_buffers_create = [](uint32_t[3], const void*, int) {};
+    t.gain_buffers_delete = [](uint32_t[3]) {};
+    t.gain_read_scene = [](uint32_t) {};
+    t.gain_buffer_map = [](uint32_t) -> const uint8_t* { return nullptr; };
+    t.gain_buffer_unmap = [](uint32_t) {};
     return t;
 }
 

@@ -10,9 +10,11 @@
 // debug text, no effect batch drawn, no occluders, no avatar composed, no glyphs, no players or robot,
 // nothing to follow). Start-up puts the real ones in
 // (render_install.cpp). Tests replace the camera's entries, the debug text, `effect_draw` to see the
-// batches object drawing hands over `avatars_compose` and `glyphs_upload` to compose and upload at their swaps
-// (tests/support/scoped_imports.h).
+// batches object drawing hands over `avatars_compose` and `glyphs_upload` to compose and upload at their swaps,
+// the exposure gain's pack buffers (tests/support/scoped_imports.h).
 #pragma once
+#include <cstdint>
+
 
 struct CtptCameraView;
 struct CmacRobotView;
@@ -56,6 +58,15 @@ struct RenderImports {
     bool (*camera_turret_item)(int n, float position[3], float direction[3]);  // this cabinet's n-th
     void (*camera_sortie_selection)(int* point, int* marker);  // -1 none
     bool (*camera_control_point_view)(int point, CtptCameraView* view);
+
+    // The exposure gain's GL pack buffers (render/exposure.h): three of `bytes` each, filled
+    // from `zeros`, the 16 x 16 BGRA read of the scene into one and a read-only map of one
+    // (null: nothing to read). The GL device's side; the defaults make and read nothing.
+    void (*gain_buffers_create)(uint32_t names[3], const void* zeros, int bytes);
+    void (*gain_buffers_delete)(uint32_t names[3]);
+    void (*gain_read_scene)(uint32_t name);
+    const uint8_t* (*gain_buffer_map)(uint32_t name);
+    void (*gain_buffer_unmap)(uint32_t name);
 };
 
 RenderImports& render_imports();

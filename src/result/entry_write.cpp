@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/bytes.h"
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "base/log.h"
 #include "card/card_services.h"
 #include "card/cardbackup.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "base/heap.h"
 #include "base/task.h"
 #include "input/pad_state.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "base/geom_project.h"
 #include "base/task.h"
 #include "base/task_open.h"

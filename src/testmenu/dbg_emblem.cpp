@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "base/heap.h"
 #include "base/rand.h"
 #include "base/task.h"

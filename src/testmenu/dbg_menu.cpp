@@ -1,7 +1,7 @@
 // The debug mode menu and the shared pieces of the debug test screens.
 #include "testmenu/dbg_menu.h"
 
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "base/heap.h"
 #include "base/task.h"
 #include "base/task_open.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "base/heap.h"
 #include "base/localtime.h"
 #include "base/log.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cinttypes>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -10,7 +11,7 @@
 
 #include "base/config.h"
 #include "base/debugflags.h"
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "base/heap.h"
 #include "base/localtime.h"
 #include "base/log.h"
@@ -101,7 +102,17 @@ void heap_report_input(DebugOverlayWork& w) {
 // row, each block in its kind's colour.
 void heap_page_map_draw(int page, int heap) {
     MemPageSegment seg[512];
-    const int n = mem_dump_pages(page, heap, seg, 512);
+    MemPageInfo in;
+    const int n = mem_dump_pages(page, heap, seg, 512, &in);
+    if (in.pages > 0) {
+        // The page's figures on the debug console at cell (14, 5).
+        con_locate_cell(14, 5);
+        con_printf("HEAP: %d %s\n", in.heap, in.name);
+        con_printf("PAGE: %d/%d\n", in.page + 1, in.pages);
+        con_printf("ADDR: %08" PRIXPTR " - %08" PRIXPTR "\n", in.address, in.address + (uintptr_t(1) << 20));
+        con_printf("SIZE: %08" PRIX64 "/%08" PRIx64 " (%.1f%%)\n", in.free, in.arena,
+                   in.arena ? double(in.used) * 100.0 / double(in.arena) : 0.0);
+    }
     const uint64_t lo = uint64_t(page) << 20, hi = lo + (uint64_t(1) << 20), row = uint64_t(1) << 16;
     for (int i = 0; i < n; ++i) {
         uint64_t a = std::max(seg[i].offset, lo);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/config.h"
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "base/heap.h"
 #include "base/task.h"
 #include "input/pad_state.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/debugflags.h"
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "platform/paths.h"

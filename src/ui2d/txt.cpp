@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "base/debugflags.h"
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "render/gl_api.h"

@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "base/base64.h"
-#include "base/base_imports.h"
-#include "support/scoped_imports.h"
 
 namespace {
 
@@ -179,77 +177,3 @@ TEST(SmallUtils, MatrixScale) {
     mat_remove_scale(nullptr);
 }
 
-namespace {
-
-struct FakePlaces {
-    static inline int32_t own = 0x31303030;
-    static inline bool auth = true;
-    static inline bool japan = true;
-    static inline const char* auth_region = "大阪府";
-    static int32_t own_id() { return own; }
-    static bool authenticated() { return auth; }
-    static const char* region0() { return auth_region; }
-    static bool in_japan() { return japan; }
-    static bool lookup(int32_t place, RegionPlace* out) {
-        const struct {
-            int32_t id;
-            const char* region;
-            const char* country;
-        } table[] = {{0x31303030, "東京都", "日本"},  {2, "神奈川県", "日本"}, {3, "北海道", ""},
-                     {4, "京都府", "日本"},          {5, "Seoul", "韓国"},     {6, "", "日本"}};
-        for (const auto& t : table) {
-            if (t.id == place) {
-                std::snprintf(out->region, sizeof out->region, "%s", t.region);
-                std::snprintf(out->country, sizeof out->country, "%s", t.country);
-                return true;
-            }
-        }
-        return false;
-    }
-};
-
-
-}  // namespace
-
-TEST(SmallUtils, RegionNames) {
-    char out[64];
-    EXPECT_FALSE(get_region_name(-1, out, sizeof out));  // no places known
-    EXPECT_STREQ(out, "");
-
-    ScopedImports<BaseImports> imp(base_imports());
-    imp->region_own_place_id = FakePlaces::own_id;
-    imp->region_authenticated = FakePlaces::authenticated;
-    imp->region_auth_name = FakePlaces::region0;
-    imp->region_place_in_japan = FakePlaces::in_japan;
-    imp->region_lookup = FakePlaces::lookup;
-    const struct {
-        int32_t place;
-        bool found;
-        const char* name;
-    } cases[] = {{0x31303030, true, "東京"}, {2, true, "神奈川"}, {3, true, "北海道"}, {4, true, "京都"},
-                 {5, true, "韓国"},          {6, false, ""},        {99, false, ""},      {-1, true, "東京"}};
-    for (const auto& c : cases) {
-        std::snprintf(out, sizeof out, "junk");
-        EXPECT_EQ(get_region_name(c.place, out, sizeof out), c.found) << c.place;
-        EXPECT_STREQ(out, c.name) << c.place;
-    }
-    EXPECT_TRUE(get_region_name(2, nullptr, 0));
-    // Bounded copies keep whole characters only (神奈川 is 3 x 3 bytes).
-    for (size_t size : {size_t(1), size_t(3), size_t(4), size_t(6), size_t(7), size_t(9), size_t(10)}) {
-        char small[16];
-        std::memset(small, 'x', sizeof small);
-        EXPECT_TRUE(get_region_name(2, small, size));
-        EXPECT_EQ(std::strlen(small), (size - 1) / 3 * 3) << size;
-        EXPECT_EQ(std::strncmp(small, "神奈川", std::strlen(small)), 0) << size;
-    }
-
-    // This cabinet abroad: the country name, never the region.
-    FakePlaces::japan = false;
-    FakePlaces::own = 5;
-    EXPECT_TRUE(get_region_name(-1, out, sizeof out));
-    EXPECT_STREQ(out, "韓国");
-    FakePlaces::own = 2;  // listed as Japan in the table, but the service says otherwise
-    EXPECT_FALSE(get_region_name(-1, out, sizeof out));
-    FakePlaces::japan = true;
-    FakePlaces::own = 0x31303030;
-}

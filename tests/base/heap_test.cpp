@@ -7,8 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/debugflags.h"
-#include "base/debugkey_con.h"
 #include "base/log.h"
 #include "base/heap.h"
 
@@ -177,17 +175,16 @@ TEST_F(HeapTest, DumpsListEveryBlock) {
     EXPECT_NE(dbg_recent_text().find(":0000001d) 0.....\n"), std::string::npos) << dbg_recent_text();
     EXPECT_NE(dbg_recent_text().find("------------------- (END)"), std::string::npos);
 
-    // The page view: its text on the debug console, the block map for the caller.
-    debug_flag_set(1);  // the console prints
-    con_init();
+    // The page view: the page's figures and the block map for the caller.
     MemPageSegment seg[8];
-    const int n = mem_dump_pages(7, 0, seg, 8);  // clamped to the only page
-    std::string console;
-    uint32_t pos = 0;
-    for (ConRecordView r; con_next_record((con_get_index() + 1) % 2, &pos, &r);) console += r.text;
-    con_free();
-    debug_flag_clear(1);
-    EXPECT_NE(console.find("HEAP: 0 MHDF\nPAGE: 1/1\n"), std::string::npos) << console;
+    MemPageInfo in;
+    const int n = mem_dump_pages(7, 0, seg, 8, &in);  // clamped to the only page
+    EXPECT_EQ(in.heap, 0);
+    EXPECT_STREQ(in.name, "MHDF");
+    EXPECT_EQ(in.page, 0);
+    EXPECT_EQ(in.pages, 1);
+    EXPECT_NE(in.address, 0u);
+    EXPECT_GT(in.arena, in.free);
     ASSERT_EQ(n, 4);
     EXPECT_EQ(seg[0].colour, 0xFF0000FFu);  // root
     EXPECT_EQ(seg[1].colour, 0xFF00FF00u);  // spare free block

@@ -15,7 +15,7 @@
 #include "bot/script/bot_data.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "core/gameforms.h"
+#include "battle/gameforms.h"
 #include "core/gamerule.h"
 #include "objective/stage_info.h"
 #include "core/strtbl.h"

@@ -49,7 +49,10 @@ TEST(Imports, EveryEntryIsTheRealFunctionAfterStartUp) {
                                     // The stage objects' and part actions' questions no owner serves yet.
                                     "stage.refresh_markers", "stage.muted",
                                     "stage.bot_notice_aimed",
-                                    "stage.turrets_held", "model.effect_row_type", "model.effect_switch"};
+                                    "stage.turrets_held", "model.effect_row_type", "model.effect_switch",
+                                    // The render core has no pack-buffer read of the scene yet.
+                                    "render.gain_buffers_create", "render.gain_buffers_delete",
+                                    "render.gain_read_scene", "render.gain_buffer_map", "render.gain_buffer_unmap"};
     EXPECT_EQ(neutral, int(std::size(kNeutral)));
     const size_t at = r.log.find("qvd: imports: neutral answers: ");
     ASSERT_NE(at, std::string::npos) << r.log;

@@ -7,7 +7,7 @@
 #include "effect/efc_boss.h"
 #include "effect/efc_enemy.h"
 #include "efc_enemy_fixture.h"
-#include "core/exposure.h"
+#include "render/exposure.h"
 #include "cmac/cmac.h"
 #include "model/colworld.h"
 #include "model/fldcol.h"

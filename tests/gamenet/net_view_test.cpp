@@ -11,7 +11,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "core/gameforms.h"
+#include "battle/gameforms.h"
 #include "gamenet/gamenet_imports.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_clock.h"

@@ -21,7 +21,7 @@
 #include "bot/navi/navi_write.h"
 #include "base/file.h"
 #include "core/battlesetup.h"
-#include "core/gameforms.h"
+#include "battle/gameforms.h"
 #include "core/gamerule.h"
 #include "effect/effect.h"
 #include "effect/effect_manager.h"

@@ -7,7 +7,7 @@
 
 #include "base/debugflags.h"
 #include "base/bytes.h"
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "card/card_services.h"
 #include "card/cardtask.h"
 #include "fake_card_reader.h"

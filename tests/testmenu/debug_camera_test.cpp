@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "base/task.h"
 #include "input/input.h"
 #include "input/pad_state.h"

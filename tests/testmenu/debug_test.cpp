@@ -16,7 +16,8 @@
 #include <thread>
 
 #include "base/debugflags.h"
-#include "base/debugkey_con.h"
+#include "base/heap.h"
+#include "ui2d/debug_console.h"
 #include "base/log.h"
 #include "card/opsetting.h"
 #include "netservice/htmg/htmg.h"
@@ -223,6 +224,29 @@ TEST_F(ConsoleFixture, NoArmingWithoutTheSettingAndTheWordIsNeverEchoed) {
     EXPECT_TRUE(input.empty());
     EXPECT_EQ(prefix_compare("kdserial=", "kdserial=1", 9), 0);
     EXPECT_NE(prefix_compare("kdserial=", "kdserial", 8), 0);
+}
+
+// The heap report's page view prints the page's figures on the console over its block map.
+TEST(DebugOverlay, HeapPageViewPrintsThePageFigures) {
+    mem_init();  // heap 0 to show
+    con_init();
+    debug_flag_set(1);  // the console prints
+    debug_flag_set(2);  // the heap report shows
+    DebugOverlayWork w{};
+    w.page_view = 1;
+    w.page = 999;  // past the area's end: its last page
+    debug_overlay_draw(&w);
+    const std::string text = console_text();
+    debug_flag_clear(2);
+    debug_flag_clear(1);
+    con_free();
+    MemPageInfo in;
+    ASSERT_GT(mem_dump_pages(999, 0, nullptr, 0, &in), -1);
+    ASSERT_GT(in.pages, 0) << "heap 0 exists";
+    char page[32];
+    std::snprintf(page, sizeof page, "PAGE: %d/%d\n", in.pages, in.pages);
+    EXPECT_NE(text.find(std::string("HEAP: 0 ") + in.name + "\n" + page + "ADDR: "), std::string::npos) << text;
+    EXPECT_NE(text.find("SIZE: "), std::string::npos) << text;
 }
 
 TEST(DebugFolder, NeverMovesTheWorkingDirectory) {

@@ -22,7 +22,7 @@
 #include "render/screen.h"
 #include "render/target.h"
 #include "base/debugflags.h"
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "ui2d/txt.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_text.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
 #include "render/gl_api.h"

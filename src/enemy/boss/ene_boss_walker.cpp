@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/mtxstack.h"

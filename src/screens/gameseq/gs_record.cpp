@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/log_levels.h"

@@ -4,16 +4,20 @@
 #include <vector>
 
 #include "base/rand.h"
+#include "base/task.h"
+#include "battle/gameforms.h"
+#include "card/opsetting.h"
 #include "core/battlesetup.h"
-#include "core/core_imports.h"
 #include "core/gameflow.h"
-#include "core/gameforms.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "fakes/default_gen_param.h"
+#include "gamenet/lifecycle.h"
+#include "gamenet/net_sender.h"
+#include "gamenet/net_session.h"
+#include "gamenet/network_task.h"
 #include "netform/forms.h"
 #include "netform/packing.h"
-#include "support/scoped_imports.h"
 
 namespace {
 class GameFormsTest : public ::testing::Test {
@@ -44,12 +48,23 @@ TEST_F(GameFormsTest, RuleRoundTripThroughTheForm) {
     NetForm_GameOption wrong;
     EXPECT_FALSE(fill_game_rule_form(&wrong));
 
-    // The battle key: the form's battle id under the current sender's room word.
-    ScopedImports<CoreImports> imports{core_imports()};
-    imports->net_room_word = [] { return int32_t(0x12); };
+    // The battle key: the form's battle id under the current sender's room word (the
+    // session's front sender, in room 0x12; the network unstarted).
+    struct RoomSender : SenderIF {
+        uint32_t room_id() override { return 0x12; }
+    };
+    const OperatorSetting saved = operator_settings();
+    operator_settings().ifno = 1;
+    task_system_init();
+    net_session_task_open();
+    ASSERT_NE(net_get_task(), nullptr);
+    net_get_task()->senders.push_front(new RoomSender);
     f.battle_id = 0x34;
     battle_setup().rule.from_form = 0;
-    ASSERT_TRUE(apply_battle_form(f));
+    const bool applied = apply_battle_form(f);
+    close_all_tasks();
+    operator_settings() = saved;
+    ASSERT_TRUE(applied);
     const GameRuleRecord& got = battle_setup().rule;
     EXPECT_EQ(got.from_form, 1);
     EXPECT_EQ(got.battle_key, 0x120034);

@@ -3,17 +3,9 @@
 // buffer (the console index) while the other (index + 1, modulo 2) fills, and
 // swaps them once per frame. Printing never allocates; a full arena drops text.
 // Prints only while the console is on (bit 1 of the debug flags).
-//
-// The text printer's layer operations are imports of the base services (BaseImports'
-// text entries); their default is a small in-memory text layer, for a program without the
-// text printer.
 #pragma once
 #include <cstdarg>
 #include <cstdint>
-
-struct BaseImports;
-// The stand-in text layer: the default of the text entries of BaseImports.
-void con_standin_fill(BaseImports& t);
 
 constexpr int CON_ARENA_BYTES = 16384;
 constexpr int CON_RECORD_HEADER = 44;  // bytes before the text
@@ -33,7 +25,7 @@ struct ConRecordView {
 };
 
 void con_init();
-void con_free();  // frees both arenas (log_close)
+void con_free();  // frees both arenas (the program's end, after the log closes)
 int con_puts(const char* text);
 int con_printf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 int con_vprintf(const char* fmt, va_list ap);

@@ -1,14 +1,14 @@
 // On-screen debug console buffers and the text layer 1 calls around them.
-#include "base/debugkey_con.h"
+#include "ui2d/debug_console.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "base/base_imports.h"
 #include "base/bytes.h"
 #include "base/debugflags.h"
+#include "ui2d/txt.h"
 
 using namespace bytes;
 
@@ -39,80 +39,18 @@ int g_index = 0;
 // The heap report's page: a header and eight figures.
 float g_line_count = 9.0f;
 
-// ---- stand-in text layer ----
-struct Layer {
-    float cx = 0, cy = 0;
-    uint32_t color = 0xFFFFFFFFu;
-    float cw = 16, ch = 16, sx = 1, sy = 1;
-    int font = 0;
-};
-Layer g_layers[3];
-int g_cur = 0;
-Layer& cur() { return g_layers[g_cur]; }
-
-int s_select(int l) {
-    int prev = g_cur;
-    if (l >= 0 && l < 3) g_cur = l;
-    return prev;
-}
-void s_get_cursor(float* x, float* y) { *x = cur().cx; *y = cur().cy; }
-void s_locate(float x, float y) { cur().cx = x; cur().cy = y; }
-void s_locate_cell(float c, float r) { cur().cx = c * cur().cw * cur().sx; cur().cy = r * cur().ch * cur().sy; }
-uint32_t s_get_color() { return cur().color; }
-uint32_t s_set_color(uint32_t c) {
-    const uint32_t prev = cur().color;
-    cur().color = c;
-    return prev;
-}
-void s_get_char_size(float* w, float* h) { *w = cur().cw; *h = cur().ch; }
-bool s_set_size(float w, float h) {
-    cur().cw = w;
-    cur().ch = h;
-    return true;
-}
-void s_get_scale(float* x, float* y) { *x = cur().sx; *y = cur().sy; }
-void s_set_scale(float x, float y) { cur().sx = x; cur().sy = y; }
-int s_get_font() { return cur().font; }
-int s_reset(int font) {
-    cur() = Layer{};
-    cur().font = font;
-    return font;
-}
-void s_advance(const char*) {}
-void s_box(float, float) {}
-
 // The console prints while debug flag bit 1 is set.
 bool console_on() { return debug_flag_test(1); }
-
-// The text layer printed with: text layer 1 of the text printer, or the stand-in.
-const BaseImports& layer() { return base_imports(); }
 
 ConBuffer& filling() { return g_buf[(g_index + 1) % 2]; }
 
 // Text layer 1 is current only for the call.
 struct Layer1 {
-    Layer1() { base_imports().text_select_layer(1); }
-    ~Layer1() { base_imports().text_select_layer(0); }
+    Layer1() { txt_select_layer(1); }
+    ~Layer1() { txt_select_layer(0); }
 };
 
 }  // namespace
-
-void con_standin_fill(BaseImports& t) {
-    t.text_select_layer = s_select;
-    t.text_get_cursor = s_get_cursor;
-    t.text_locate = s_locate;
-    t.text_locate_cell = s_locate_cell;
-    t.text_get_color = s_get_color;
-    t.text_set_color = s_set_color;
-    t.text_get_char_size = s_get_char_size;
-    t.text_set_size = s_set_size;
-    t.text_get_scale = s_get_scale;
-    t.text_set_scale = s_set_scale;
-    t.text_get_font = s_get_font;
-    t.text_reset = s_reset;
-    t.text_advance = s_advance;
-    t.text_draw_box = s_box;
-}
 
 void con_init() {
     Layer1 l1;
@@ -123,8 +61,8 @@ void con_init() {
         b.arena = static_cast<uint8_t*>(std::malloc(size_t(b.size)));
         b.write = 0;
         b.end = uint32_t(b.size - 1);
-        b.font = uint16_t(layer().text_get_font());
-        layer().text_get_char_size(&b.char_w, &b.char_h);
+        b.font = uint16_t(txt_get_font());
+        txt_get_size(&b.char_w, &b.char_h);
     }
 }
 
@@ -148,13 +86,13 @@ int con_puts(const char* text) {
     {
         Layer1 l1;
         float x, y, cw, ch, sx, sy;
-        layer().text_get_cursor(&x, &y);
-        layer().text_get_char_size(&cw, &ch);
-        layer().text_get_scale(&sx, &sy);
+        txt_get_position(&x, &y);
+        txt_get_size(&cw, &ch);
+        txt_get_scale(&sx, &sy);
         put_u32le(r + kNext, b.write + size);
         put_f32le(r + kX, x);
         put_f32le(r + kY, y);
-        put_u32le(r + kColor, layer().text_get_color());
+        put_u32le(r + kColor, txt_get_color());
         put_f32le(r + kCharW, cw);
         put_f32le(r + kCharH, ch);
         put_f32le(r + kScaleX, sx);
@@ -165,7 +103,7 @@ int con_puts(const char* text) {
         put_u16le(r + kFont, b.font);
         put_u32le(r + kFlags, 0);  // the text printer keeps no flags of its layers
         std::memcpy(r + kText, text, len + 1);
-        layer().text_advance(text);  // moves layer 1's cursor past the text
+        txt_advance(text);  // moves layer 1's cursor past the text
     }
     b.write += size;
     con_set_font(b.font);
@@ -197,39 +135,39 @@ void con_printf_at(float column, float row, const char* fmt, ...) {
 
 void con_locate_cell(float column, float row) {
     Layer1 l1;
-    layer().text_locate_cell(column, row);
+    txt_locate_cell(column, row);
 }
 
 void con_locate_line(float line) {
     Layer1 l1;
     float w, h, sx, sy;
-    layer().text_get_char_size(&w, &h);
-    layer().text_get_scale(&sx, &sy);
-    layer().text_locate(0.0f, line * h * sy);
+    txt_get_size(&w, &h);
+    txt_get_scale(&sx, &sy);
+    txt_locate(0.0f, line * h * sy);
 }
 
 float con_get_x() {
     Layer1 l1;
     float x, y;
-    layer().text_get_cursor(&x, &y);
+    txt_get_position(&x, &y);
     return x;
 }
 
 float con_get_y() {
     Layer1 l1;
     float x, y;
-    layer().text_get_cursor(&x, &y);
+    txt_get_position(&x, &y);
     return y;
 }
 
 void con_set_color(uint32_t argb) {
     Layer1 l1;
-    layer().text_set_color(argb);
+    txt_set_color(argb);
 }
 
 void con_get_char_size(float* w, float* h) {
     Layer1 l1;
-    layer().text_get_char_size(w, h);
+    txt_get_size(w, h);
 }
 
 void con_set_font(int font) {
@@ -237,17 +175,17 @@ void con_set_font(int font) {
     if (font == b.font) return;
     b.font = uint16_t(font);
     Layer1 l1;
-    uint32_t color = layer().text_get_color();
+    uint32_t color = txt_get_color();
     float w, h, sx, sy;
-    layer().text_get_char_size(&w, &h);
-    layer().text_get_scale(&sx, &sy);
-    layer().text_reset(font);
-    layer().text_set_color(color);
-    layer().text_set_size(w, h);
-    layer().text_set_scale(sx, sy);
+    txt_get_size(&w, &h);
+    txt_get_scale(&sx, &sy);
+    txt_reset(font);
+    txt_set_color(color);
+    txt_set_size(w, h);
+    txt_set_scale(sx, sy);
     if (font >= 5 && font <= 18) {
         b.wide_font = 1;
-        layer().text_locate(0.0f, 0.0f);  // the cursor home
+        txt_locate(0.0f, 0.0f);  // the cursor home
     } else {
         b.wide_font = 0;
     }
@@ -257,8 +195,8 @@ void con_draw_backdrop() {
     if (!console_on()) return;
     Layer1 l1;
     float x, y;
-    layer().text_get_cursor(&x, &y);
-    layer().text_draw_box(x, y);
+    txt_get_position(&x, &y);
+    txt_draw_panel(x, y);
 }
 
 float con_line_count() { return g_line_count; }

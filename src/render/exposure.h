@@ -6,8 +6,7 @@
 // Threads: everything runs on the main thread except gain_measure, which runs on
 // the render thread; it hands the measured brightness and the ring index over as
 // atomics. The camera and the projection are the base services' (base/geom_project.h), the
-// clock the frame timing's; the render thread and its pack-buffer reads are the core's
-// imports.
+// clock the frame timing's; the GL pack-buffer reads are the rendering core's imports.
 #pragma once
 #include <atomic>
 #include <cstdint>

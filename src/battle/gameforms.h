@@ -9,6 +9,4 @@ class AbstractNetForm;
 bool fill_game_rule_form(AbstractNetForm* form);
 bool fill_game_option_form(AbstractNetForm* form);
 bool apply_battle_form(const AbstractNetForm& form);
-// Copies the set-up's situation block out (when out is set) and returns its second byte.
-int get_situation(uint8_t* out);
 

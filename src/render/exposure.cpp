@@ -1,6 +1,6 @@
 // The exposure gain: sun glare, flash and blast envelopes, the adaptive scale and
 // the render thread's brightness measurement.
-#include "core/exposure.h"
+#include "render/exposure.h"
 
 #include <cfloat>
 #include <cmath>
@@ -13,7 +13,9 @@
 #include "base/heap.h"
 #include "base/task.h"
 #include "base/task_open.h"
-#include "core/core_imports.h"
+#include "render/capture.h"
+#include "render/render_imports.h"
+#include "render/render_thread.h"
 
 float exposure_color[4] = {1.f, 1.f, 1.f, 1.f};
 float last_blast_factor = 1.f;
@@ -73,7 +75,7 @@ void screen_half(float* hw, float* hh) {
 }
 
 void wait_render_idle() {
-    if (!core_imports().on_render_thread()) core_imports().wait_render_frame_done();
+    if (!render_thread_is_current()) render_thread_sync();
 }
 
 // A slot op's checks: handle not 0, task alive, index in range, same handle, not free.
@@ -326,7 +328,7 @@ float gain_sample_luminance(float w) {
     const int n = (r + 1) % 3;
     g_gain.ring_index.store(int8_t(n));
     float result = g_gain.measured_luma.load();
-    const CoreImports& gl = core_imports();
+    const RenderImports& gl = render_imports();
     gl.gain_read_scene(g_gain.pack_buffers[r < 0 || r > 2 ? 0 : r]);
     if (const uint8_t* px = gl.gain_buffer_map(g_gain.pack_buffers[n])) {
         result = gain_luminance_of(px, w);
@@ -338,7 +340,7 @@ float gain_sample_luminance(float w) {
 void gain_measure() {
     if (!g_measure_on.load()) return;
     if (g_auto_enabled.load()) g_gain.measured_luma.store(gain_sample_luminance(g_mix_weight.load()));
-    const int cap = core_imports().capture_mode();
+    const int cap = capture_render_mode();
     if (cap >= 1 && cap <= 3) g_gain.measured_luma.store(1.0f);
 }
 
@@ -371,7 +373,7 @@ void gain_init(void*) {
     wait_render_idle();
     if (void* zeros = mem_alloc_tagged(GAIN_PACK_BYTES, make_tag("GAIN"))) {
         std::memset(zeros, 0, GAIN_PACK_BYTES);
-        core_imports().gain_buffers_create(g_gain.pack_buffers, zeros, GAIN_PACK_BYTES);
+        render_imports().gain_buffers_create(g_gain.pack_buffers, zeros, GAIN_PACK_BYTES);
         mem_free(zeros);
     } else {
         log_print(11, "exposure: no memory for the pack buffers\n");
@@ -382,7 +384,7 @@ void gain_init(void*) {
 void gain_exit(void*) {
     g_measure_on.store(false);
     wait_render_idle();
-    core_imports().gain_buffers_delete(g_gain.pack_buffers);
+    render_imports().gain_buffers_delete(g_gain.pack_buffers);
     std::memset(g_gain.pack_buffers, 0, sizeof g_gain.pack_buffers);
 }
 

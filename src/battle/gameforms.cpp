@@ -1,5 +1,5 @@
 // Filling and applying the battle-control forms.
-#include "core/gameforms.h"
+#include "battle/gameforms.h"
 
 #include <cstring>
 
@@ -11,8 +11,9 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
+#include "gamenet/net_sender.h"
+#include "gamenet/net_session.h"
 #include "netform/forms.h"
-#include "core/core_imports.h"
 #include "netform/packing.h"
 
 namespace {
@@ -58,12 +59,6 @@ void event_team_bonus(const uint8_t* ev, uint32_t& bonus) {
     }
 }
 }  // namespace
-
-int get_situation(uint8_t* out) {
-    const uint8_t* s = battle_setup().situation;
-    if (out) std::memcpy(out, s, SITUATION_SIZE);
-    return s[1];
-}
 
 bool fill_game_rule_form(AbstractNetForm* form) {
     auto* f = dynamic_cast<NetForm_GameRule*>(form);
@@ -253,7 +248,7 @@ bool apply_battle_form(const AbstractNetForm& form) {
         r.stage = f.stage;
         r.map_sel_mode = f.map_sel_mode;
         r.battle_id = f.battle_id;
-        const int32_t room = core_imports().net_room_word();
+        const int32_t room = int32_t(net_get_sender()->room_id());
         r.battle_key = int32_t((uint32_t(f.battle_id) & 0xFFFFu) | (uint32_t(room) << 16));
         r.battle_kind = f.battle_kind;
         r.num_cli_end_anteroom = f.num_cli_end_anteroom;

@@ -7,8 +7,8 @@
 
 #include "base/base_imports.h"
 #include "base/geom_project.h"
-#include "core/core_imports.h"
-#include "core/exposure.h"
+#include "render/render_imports.h"
+#include "render/exposure.h"
 #include "core/frametiming.h"
 #include "base/task.h"
 #include "support/scoped_imports.h"
@@ -37,7 +37,7 @@ const uint8_t* gl_map(uint32_t name) { return g_pixels[name - 1]; }
 class ExposureTest : public ::testing::Test {
 protected:
     ScopedImports<BaseImports> base{base_imports()};
-    ScopedImports<CoreImports> core{core_imports()};
+    ScopedImports<RenderImports> render{render_imports()};
 
     void SetUp() override {
         task_system_init();
@@ -47,9 +47,9 @@ protected:
         g_sun[2] = 1.f;
         exposure_set_scene(&g_settings, g_sun);
         base->camera = pinhole;
-        core->gain_buffers_create = gl_create;
-        core->gain_read_scene = gl_read;
-        core->gain_buffer_map = gl_map;
+        render->gain_buffers_create = gl_create;
+        render->gain_read_scene = gl_read;
+        render->gain_buffer_map = gl_map;
         std::memset(g_pixels, 0, sizeof g_pixels);
         std::memset(g_reads, 0, sizeof g_reads);
         gain_task_open();
