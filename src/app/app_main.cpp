@@ -187,6 +187,7 @@ int app_main(int argc, char** argv) {
     for (const std::string& n : rslt_script_waits()) modes.push_back(n);
     modes.push_back(kHudScriptWaitRunning);
     modes.push_back(kAutosceneScriptWaitHeld);
+    modes.push_back(kAutosceneScriptWaitPlays);
     if (!plat_script_load_from_env(modes, &why)) {
         std::fprintf(stderr, "qvd: input script refused: %s\n", why.c_str());
         return 1;

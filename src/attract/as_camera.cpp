@@ -108,6 +108,7 @@ void apply(AutoSceneWork* w) {
     camera_push(w->camera_slot);
     Camera* c = camera_table.current;
     if (c) {
+        c->publish = 1;  // filed under the cut-scene role, it is the frame's view while it films
         camera_set_eye_target(w->cam.eye, w->cam.look, w->cam.roll);
         c->fov_x = w->cam.fov;
         const float aspect = c->aspect > 0.0f ? c->aspect : 1.0f;
@@ -163,6 +164,8 @@ void autoscene_apply_camera(AutoSceneWork* w) {
 }
 
 void autoscene_release_cameras(AutoSceneWork* w) {
+    // The view goes back to the battle's camera.
+    if (w->camera_slot >= 0) camera_unpublish(w->camera_slot);
     w->cam.count = 0;
     w->cam.current = nullptr;
     w->cam.switch_run = -1;

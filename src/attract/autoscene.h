@@ -53,8 +53,10 @@ bool autoscene_get_actor_matrix(int32_t id, Mat4* out);
 // The task's work (null without the task): the result display writes its viewpoint there.
 AutoSceneWork* autoscene_work();
 
-// The input scripts' wait for a scene holding its last frame (the battle's end scene).
+// The input scripts' waits for a scene holding its last frame (the battle's end scene) and
+// for a loaded scene beginning to play.
 extern const char* const kAutosceneScriptWaitHeld;
+extern const char* const kAutosceneScriptWaitPlays;
 
 // The scene catalogue: file name of scene 1..192, null outside.
 const char* autoscene_scene_file(int32_t scene_id);

@@ -23,6 +23,7 @@
 namespace {
 
 constexpr int kPriority = 6;
+constexpr uint8_t kAutoSceneCameraRole = 1;  // the camera roles rank 3 tutorial, 2 debug, 1 cut-scene, 0 game
 
 struct TaskWork {
     AutoSceneWork* w;
@@ -74,6 +75,7 @@ void setup_scene(AutoSceneWork* w) {
     w->duration = float(w->scene->frame_count) / w->scene->frame_rate;
     w->end_frame = float(w->scene->frame_count);
     w->step = w->step_copy = w->speed = 1.0f;
+    plat_script_state_entered(kAutosceneScriptWaitPlays);
 }
 
 void rewind(AutoSceneWork* w) {
@@ -248,6 +250,8 @@ void task_init(void* tw) {
     if (w->camera_slot >= 0) {
         camera_push(CAMERA_KEEP);
         camera_select(w->camera_slot);
+        // The cut-scene role: published while a scene films, it outranks the game's camera.
+        camera_table.current->role = kAutoSceneCameraRole;
         camera_pop();
     }
     w->objects_visible = 1;
@@ -342,6 +346,7 @@ void autoscene_create_task() {
 }
 
 const char* const kAutosceneScriptWaitHeld = "cutscene held";
+const char* const kAutosceneScriptWaitPlays = "cutscene plays";
 
 int autoscene_load_file(AutoSceneWork* w) {
     char path[512];

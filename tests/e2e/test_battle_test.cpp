@@ -762,14 +762,17 @@ TEST(TestBattle, AQuitDialogLeftOpenClosesWhenTheClockRunsOut) {
 }
 
 // The solo Aether battle (kind 5) closes on its end scene: the win or lose scene of the
-// demo set plays (no file missing), holds its last frame, a camera view of the field between
-// the letterbox bars with the pilot's name over its robot, and the results follow.
+// demo set plays (no file missing) through its own camera, which swings past the field, holds
+// its last frame, a camera view of the field between the letterbox bars with the pilot's
+// name over its robot, and the results follow.
 TEST(TestBattle, TheAetherBattleClosesOnItsEndSceneAndTheResultsFollow) {
     Program p;
     store_battle_time(p.storage_root(), 20);
     const std::string shot = p.dir() + "/end_scene.png";
-    const std::string script = "0 wait-mode battle-running 900\n1 wait-mode cutscene-held 600\n2 capture " + shot +
-                               "\n3 wait-mode result 600\n";
+    const std::string early = p.dir() + "/end_scene_early.png";
+    // A frame just after the scene's opening fade, then its held last frame.
+    const std::string script = "0 wait-mode battle-running 900\n1 wait-mode cutscene-plays 600\n26 capture " + early +
+                               "\n27 wait-mode cutscene-held 600\n28 capture " + shot + "\n29 wait-mode result 600\n";
     ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "5"}, {"QVD_TEST_UNPACED", "1"}, p.input_script(script)}));
     ProgramRun r = p.wait(900000);
     ASSERT_FALSE(r.timed_out) << r.log.substr(r.log.size() > 4000 ? r.log.size() - 4000 : 0);
@@ -810,5 +813,23 @@ TEST(TestBattle, TheAetherBattleClosesOnItsEndSceneAndTheResultsFollow) {
             best = std::max(best, n);
         }
     EXPECT_GE(best, 40) << "no name in the friends' colour over the pilot's robot";
+    // The frame is drawn through the scene's camera, not the battle's: it comes down from high
+    // over the pilot's robot to near the ground, so across the top of the view its first frames
+    // show the floor and its last frame the sky above the field (the battle's camera behind
+    // the robot sees the field's walls there in both).
+    Picture first;
+    ASSERT_TRUE(picture_read(early, &first));
+    const auto sky_share = [](const Picture& q) {
+        int sky = 0, all = 0;
+        for (int y = 96; y < 160; y += 2)
+            for (int x = 0; x < q.w; x += 2, ++all) {
+                const unsigned char* c = q.at(x, y);
+                sky += c[2] > 190 && c[0] > 130 && c[2] - c[0] > 25 && c[1] >= c[0];
+            }
+        return double(sky) / all;
+    };
+    const double sky_first = sky_share(first), sky_last = sky_share(pic);
+    EXPECT_LT(sky_first + 0.15, sky_last) << "the view did not come down with the scene's camera (sky " << sky_first
+                                          << " then " << sky_last << ")";
 }
 
