@@ -385,7 +385,8 @@ void PlayerSystem::update_one(int i) {
                                        : 24);
                 f.kind_ = w.last_damage.words[1];
                 f.shooter = 0xFFFFFFFFu;
-                f.devolved_aether = uint8_t(drop_carried_aether(i, f.suspect < kPlayerCount && f.suspect != i ? f.suspect : -1, w));
+                const int killer = f.suspect < kPlayerCount && f.suspect != i ? f.suspect : -1;
+                f.devolved_aether = uint8_t(drop_carried_aether(i, killer, w));
                 // The game server takes a member's form by its sender id: without it the
                 // down was dropped and never counted.
                 f.src_spid = net_get_sender()->own_spid();
