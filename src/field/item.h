@@ -317,6 +317,9 @@ int item_remove_near(const Vec3& point);
 int item_detach_all(uint32_t handle);
 bool item_trigger(int player, uint32_t target, uint32_t key);
 bool item_touch(int toucher, uint32_t key, uint32_t target, int mode);
+// The robot's body (player 0..23, standing at `at`) against the items it sets off or takes by
+// contact: each one it touches is reported (item_touch, mode 0). Answers how many.
+int item_robot_contacts(int player, const Vec3& at);
 bool item_set_mark(uint32_t key, int detector, float seconds);
 uint32_t item_pick_near(const Vec3& centre, float radius, uint32_t mask_lo, uint32_t mask_hi, int player);
 void item_mark_step(ItemWork& item);

@@ -172,6 +172,7 @@ void apply_item(const NetForm_ApplyItem& f, ItemTaskWork& w) {
     const int owner = item_key_owner(f.id);
     ItemWork* it = item_lookup(w, f.id);
     const int sender = f.pid;
+    if (it) log_print(14, "item: %08x (kind %d) touched by %d, mode %d\n", f.id, kind, sender, int(f.mode));
     if (f.mode == 1) {
         if (it && item_can_be_applied(*it) && player_take_item(sender, d->arms_id)) item_remove(f.id);
         return;

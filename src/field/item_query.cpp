@@ -418,6 +418,29 @@ bool item_touch(int toucher, uint32_t key, uint32_t target, int mode) {
     return true;
 }
 
+// The kinds a robot sets off or takes by walking into them: the ammunition pack (0, taken by
+// whoever reaches it), the anti-tank mine (1) and the bind mine (24). The other kinds sense
+// robots on their own or are struck by shots.
+namespace {
+bool contact_kind(int kind) { return kind == 0 || kind == 1 || kind == 24; }
+constexpr float kContactReach = 6.0f;
+}  // namespace
+
+int item_robot_contacts(int player, const Vec3& at) {
+    ItemTaskWork* w = item_task_work();
+    if (!w || player < 0 || player >= 24) return 0;
+    int n = 0;
+    for (ItemWork& it : w->list->items) {
+        if (!live(it) || it.state == 0 || !contact_kind(it.kind) || (it.flags & IF_TRIGGERED)) continue;
+        // A robot's body spans a few units: only items that near are tested shape by shape.
+        const Vec3 d = vec3_sub(it.pos, at);
+        if (vec3_dot(d, d) > kContactReach * kContactReach) continue;
+        if (!item_robot_touch(ItemRefPair{&it, it.key}, player)) continue;
+        if (item_touch(player, it.key, ITEM_KEY_NONE, 0)) ++n;
+    }
+    return n;
+}
+
 bool item_set_mark(uint32_t key, int detector, float seconds) {
     ItemWork* it = item_get(key);
     if (!it) return false;

@@ -277,7 +277,8 @@ public:
 
     void detect_touch(int32_t now) {
         for (int id = 0; id < 24; ++id) {
-            if (!is_player_controlled_here(id) || !is_player_on_field(id)) continue;
+            // A downed robot takes none: it took back the coins of its own drop at once.
+            if (!is_player_controlled_here(id) || !is_player_on_field(id) || is_player_down(id)) continue;
             Vec3 p;
             if (!get_player_position(id, p)) continue;
             const float dx = pos.x - p.x, dz = pos.z - p.z, dy = pos.y - p.y;
@@ -445,6 +446,7 @@ bool aether_coin_confirm(AetherObj* obj, int player) {
     if (!c || c->state != 1 || (c->key & 0xC0000) != 0) return false;
     c->touch_state = 2;
     c->collector = player;
+    log_print(14, "aether: coin %d of player %d taken by %d\n", c->key, int(c->form.pid), player);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "core/gamerule.h"
 #include "effect/efc_rob.h"
 #include "enemy/ene_record.h"
+#include "field/item.h"
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robholder.h"
@@ -284,6 +285,16 @@ void PlayerSystem::robot_blast_hits(int i) {
     if (!(damage > 0.0f) || !std::isfinite(damage)) return;
     const int arms = wave->attack[1] == 1 ? wave->attack[2] : -1;
     apply_shot_hit_to_player(wave->attack[0], i, damage, arms, Vec3{contact[0], contact[1], contact[2]}, 255, 255, 0);
+}
+
+// Field items the robot walks into: an ammunition pack is taken, a mine of the other side is
+// set off. The item code reports each touch; the game server's answer makes it act.
+void PlayerSystem::robot_item_contacts(int i) {
+    PlayerWork& w = records_[size_t(i)];
+    if (!(w.flags & pflag::ENTERED) || !(w.flags & pflag::HERE) || !(w.flags2 & pflag2::IN_HITS) ||
+        !on_field(w.state) || w.life <= 0.0f)
+        return;
+    item_robot_contacts(i, w.pos);
 }
 
 // The stage's gas vents: their damage is a share of the robot's life, a contact share on the

@@ -279,6 +279,7 @@ private:
     void robot_melee_contacts(int index);  // before the controller's frame
     void robot_blast_hits(int index);      // the shock waves that reach the robot
     void robot_gas_hits(int index);        // the venting gas the robot stands in
+    void robot_item_contacts(int index);   // the field items the robot walks into
     void robot_follow(int index);
     bool robot_follow_snapshot(int index);  // false: no movement or controller to run
     bool robot_spawn(int index);            // placed at a spawn spot; false: none given yet

@@ -27,6 +27,7 @@
 #include "hud/tgif.h"
 #include "input/input.h"
 #include "movectrl/robmove.h"
+#include "objective/aether.h"
 #include "objective/stage_info.h"
 #include "player/player.h"
 #include "player/player_imports.h"
@@ -175,6 +176,31 @@ void PlayerSystem::release_bots() {
 namespace {
 // Each bot's look pitch, kept from frame to frame (its aim stick asks for a pitch rate).
 float g_bot_look[kPlayerCount];
+
+// Body centre of a downed robot, where the Aether it loses falls from.
+constexpr float kDropHeight = 1.5f;
+
+// A robot downed in an Aether battle loses carried Aether: the score task says how much
+// (downed by another robot: the down loss, of which the killer's share is handed on through
+// the down form; else the hazard drop). What the killer does not get falls as coins from the
+// robot's body with its motion, for any robot to take. Answers the share handed on.
+int drop_carried_aether(int victim, int killer, const PlayerWork& w) {
+    if (!is_aether_battle_kind(player_battle_kind())) return 0;
+    int lost = 0, share = 0, dropped = 0;
+    if (killer >= 0) {
+        score_aether_event(victim, 1, killer, 0, nullptr, &lost, nullptr, &share);
+    } else {
+        lost = -std::min(0, score_aether_event(victim, 2, 0, 0, &dropped, nullptr, nullptr, nullptr));
+    }
+    share = std::clamp(share, 0, std::min(lost, 255));
+    const int coins = lost - share;
+    if (coins > 0) {
+        const int sent = aether_drop_coins_at(Vec3{w.pos.x, w.pos.y + kDropHeight, w.pos.z}, victim, w.velocity, coins);
+        log_print(14, "player %d: downed, %d Aether lost, %d to the killer, %d coins dropped\n", victim, lost, share,
+                  sent);
+    }
+    return share;
+}
 }  // namespace
 
 void player_bot_enter(int player, int) {
@@ -329,6 +355,7 @@ void PlayerSystem::update_one(int i) {
         robot_melee_contacts(i);
         robot_blast_hits(i);
         robot_gas_hits(i);
+        if (!riding) robot_item_contacts(i);
         if (w.robctrl && !riding) {
             robctrl_write_input(*w.robctrl, in);
             if (robctrl_run(*w.robctrl)) {
@@ -358,6 +385,8 @@ void PlayerSystem::update_one(int i) {
                                        : 24);
                 f.kind_ = w.last_damage.words[1];
                 f.shooter = 0xFFFFFFFFu;
+                const int killer = f.suspect < kPlayerCount && f.suspect != i ? f.suspect : -1;
+                f.devolved_aether = uint8_t(drop_carried_aether(i, killer, w));
                 // The game server takes a member's form by its sender id: without it the
                 // down was dropped and never counted.
                 f.src_spid = net_get_sender()->own_spid();

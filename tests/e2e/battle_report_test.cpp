@@ -313,6 +313,45 @@ TEST(BattleReport, TheAetherBattleIsWonOnTheAetherTheTeamsTransferred) {
     EXPECT_TRUE(won != lost) << "the end scene played " << (won && lost ? "twice" : "never");
 }
 
+// A robot downed in the team Aether battle loses Aether (at least the battle's smallest down
+// loss): what its killer is not handed falls from its body as coins, and other robots take
+// them up. Each down's line names the victim; the coins it sent name it as their dropper when
+// taken. The game server's team totals and the report keep agreeing.
+TEST(BattleReport, ADownedRobotsAetherFallsAndIsTakenAgain) {
+    std::vector<std::string> logs;
+    const Report r = run_battles({6}, 120, 900000, "", &logs, {{"QVD_TEST_SEED", "7"}}).front();
+    expect_reported(r, 6);
+    const std::string& log = logs[0];
+    std::map<int, size_t> downed;  // victim -> where its first drop is logged
+    int drops = 0;
+    for (size_t at = log.find(": downed, "); at != std::string::npos; at = log.find(": downed, ", at + 1)) {
+        const size_t line = log.rfind("player ", at);
+        int victim = -1, lost = 0, share = 0, coins = 0;
+        ASSERT_EQ(std::sscanf(log.c_str() + line, "player %d: downed, %d Aether lost, %d to the killer, %d coins",
+                              &victim, &lost, &share, &coins), 4);
+        EXPECT_GT(lost, share);
+        EXPECT_GE(share, 0);
+        EXPECT_GT(coins, 0) << "a drop of " << lost - share << " sent no coin";
+        downed.emplace(victim, at);
+        ++drops;
+    }
+    ASSERT_GT(drops, 0) << "no downed robot dropped Aether";
+    // The downed robot itself takes none of them back while it lies there.
+    int retaken = 0, by_dropper = 0;
+    const std::string key = "aether: coin ";
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+        int coin = 0, dropper = -1, taker = -1;
+        if (std::sscanf(log.c_str() + at, "aether: coin %d of player %d taken by %d", &coin, &dropper, &taker) != 3)
+            continue;
+        const auto d = downed.find(dropper);
+        if (d == downed.end() || d->second > at) continue;
+        ++(taker == dropper ? by_dropper : retaken);
+    }
+    EXPECT_GT(retaken, 0) << "no dropped coin was taken";
+    EXPECT_EQ(by_dropper, 0) << "downed robots took their own coins back";
+    std::printf("%d drops, %d coins of downed robots taken\n", drops, retaken);
+}
+
 // The pilot's touch-panel calls to the team, spaced so that the chat limits never lock them
 // out (more than 4 s apart). The quick-message window's: the chat tab opened at once, then
 // from the battle's start every 12.5 s a call for recon (the fifth button) twice and one for

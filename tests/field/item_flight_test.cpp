@@ -354,6 +354,57 @@ TEST_F(ItemStage, ARobotTouchesAnItemByItsBodySpheres) {
 }
 
 
+// A robot walking into field items reports those it sets off or takes: the ammunition pack
+// (anyone's), the other side's anti-tank and bind mines, each once; its own side's mine, items
+// that do not act on contact, items not yet set or far away are left alone.
+TEST_F(ItemStage, ARobotReportsTheItemsItWalksInto) {
+    struct Case {
+        int owner, def;
+        Vec3 at;
+        int32_t state;
+        bool touched;
+    };
+    const Case cases[] = {
+        {2, 0, {0, 1, -20}, 2, true},     // an ammunition pack of the other side
+        {0, 1, {0.5f, 1, -20}, 1, true},  // the other side's anti-tank mine
+        {0, 86, {0, 1, -20.5f}, 1, true}, // the other side's bind mine
+        {1, 1, {0, 1, -20}, 1, false},    // its own side's mine
+        {0, 4, {0, 1, -20}, 1, false},    // a remote explosive: set off by its owner
+        {0, 1, {0, 1, -20}, 0, false},    // still in flight
+        {0, 1, {0, 1, -12}, 1, false},    // out of reach
+    };
+    ASSERT_EQ(item_def_get(86)->kind, 24);
+    std::vector<uint32_t> keys;
+    for (const Case& c : cases) {
+        const uint32_t key = item_place(request(c.owner, c.def, c.at, {0, 1, 0}));
+        ASSERT_NE(key, ITEM_KEY_NONE);
+        ItemWork* it = item_get(key);
+        it->state = c.state;
+        it->age = 1e6f;
+        it->pos = c.at;
+        keys.push_back(key);
+    }
+    links->sent.clear();
+    EXPECT_EQ(item_robot_contacts(3, {0, 0, -20}), 3);
+    ASSERT_EQ(links->of<NetForm_TouchItem>().size(), 3u);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE("case " + std::to_string(i));
+        auto t = std::find_if(links->sent.begin(), links->sent.end(), [&](const auto& s) {
+            auto* f = dynamic_cast<const NetForm_TouchItem*>(s.form.get());
+            return f && f->id == keys[i];
+        });
+        EXPECT_EQ(t != links->sent.end(), cases[i].touched);
+        if (t == links->sent.end()) continue;
+        const auto& f = static_cast<const NetForm_TouchItem&>(*t->form);
+        EXPECT_EQ(t->player, 3);  // sent as the robot's
+        EXPECT_EQ(f.target, 3);
+        EXPECT_EQ(f.mode, 0);
+    }
+    // Once touched, the robot standing there reports them no more.
+    EXPECT_EQ(item_robot_contacts(3, {0, 0, -20}), 0);
+    EXPECT_EQ(item_robot_contacts(24, {0, 0, -20}), 0);  // not a player
+}
+
 // A robot part's gun unit searches from its gun's matrix (forward -z): the nearest enemy in
 // its cone and within the search's 10 units, never its own player nor a friend; the repair
 // guns' mode the damaged friends.
