@@ -178,7 +178,7 @@ void finish_read(bool ok) {
         if ((s.block[i].status & cardstat::USABLE) && !(s.block[i].status & cardstat::DAMAGE)) s.current = i;
     if (s.current >= 0) s.current_record = s.block[s.current].record;
     // A card of the old format alone: its block is the one a version-up converts.
-    else cardimpl::card_select_version_record();
+    else card_select_version_record();
     if (s.current < 0)
         for (int i = 0; i < s.record_count; ++i) {
             const uint32_t st = s.block[i].status;
@@ -566,7 +566,7 @@ void card_task_step() {
 
 int resolve_card_slot(int slot) { return (slot == 0 || slot == 24 || slot == -2 || slot == -3) ? 0 : -1; }
 
-namespace cardimpl {
+using namespace cardimpl;
 
 const CardSlot* card_get_slot(int slot) { return slot_of(slot); }
 uint32_t card_task_flags() { return g ? g->work : 0; }
@@ -575,7 +575,7 @@ uint32_t card_task_second_word() { return g ? g->second : 0; }
 namespace {
 bool g_write_permitted = false;
 }
-void card_set_write_permission(bool on) { g_write_permitted = on; }
+void cardimpl::card_set_write_permission(bool on) { g_write_permitted = on; }
 bool card_write_suppressed() {
     return (debug_flags & CARD_DEBUG_NO_WRITE) || ((debug_flags & CARD_DEBUG_WRITE_IF_PERMITTED) && !g_write_permitted);
 }
@@ -652,7 +652,7 @@ static bool set_bits(int slot, uint32_t bits, bool on) {
 }
 bool card_slot_set_flag(int slot, bool on) { return set_bits(slot, cardflag::TAKE_CARDS, on); }
 bool card_slot_set_hold(int slot, bool on) { return set_bits(slot, cardflag::HOLD, on); }
-bool card_slot_is_held(int slot) {
+bool cardimpl::card_slot_is_held(int slot) {
     const CardSlot* s = slot_of(slot);
     return s && (s->flags & cardflag::HOLD);
 }
@@ -759,7 +759,7 @@ static bool request_two(int kind) {
 bool card_request_takeover() { return request_two(1); }
 bool card_request_copy() { return request_two(2); }
 
-bool card_request_recovery_write(const CardRecord& rec, CardWriteDone done, void* user) {
+bool cardimpl::card_request_recovery_write(const CardRecord& rec, CardWriteDone done, void* user) {
     CardSlot* s = slot_of(0);
     if (!s || !(s->flags & cardflag::DETECTED) || s->record_count == 0 || (s->flags & cardflag::SEALED) ||
         s->state != CS_IDLE || s->queued != CQ_NONE)
@@ -774,7 +774,7 @@ bool card_request_recovery_write(const CardRecord& rec, CardWriteDone done, void
 
 CardSlot* card_slot_edit(int slot) { return slot_of(slot); }
 
-bool card_queue_raw_image(const CardImage& img, int block) {
+bool cardimpl::card_queue_raw_image(const CardImage& img, int block) {
     CardSlot* s = slot_of(0);
     if (!s || (s->flags & cardflag::SEALED) || s->state != CS_IDLE || s->queued != CQ_NONE || g->wphase != WP_NONE ||
         block < 0 || block >= s->record_count)
@@ -783,7 +783,7 @@ bool card_queue_raw_image(const CardImage& img, int block) {
     return true;
 }
 
-void card_task_set_record_kept(bool on) {
+void cardimpl::card_task_set_record_kept(bool on) {
     if (!g) return;
     if (on) g->second |= 0x2u;
     else g->second &= ~0x2u;
@@ -830,4 +830,3 @@ bool card_request_write(int slot, CardWriteDone done, bool keep, void* user) {
     queue_write(*s, s->current, rec, done, user);
     return true;
 }
-}  // namespace cardimpl
