@@ -36,6 +36,8 @@ struct PdataFriend;
 using Slot = int;
 // Slot ids 0, 24, -2 and -3 name the one slot (0); others none (-1).
 int resolve_card_slot(int slot);
+// Completion of a card write: true when the card holds the record (acknowledged
+// and read back with the same image CRC and card id).
 using CardWriteDoneFn = void (*)(bool ok, void* user);
 
 // The card slot and the current record (the card task's state).
@@ -141,11 +143,9 @@ bool save_get_date(const PlayerSaveRecord* rec, DateRec& out);
 bool op_setting_get_price_set(PriceSet& out);
 void pdata_recompute_custom();  // the customise block's item info from the item block
 bool pdata_has_selected_item();
-// Game points of the play.
 void pdata_game_points_update();
 bool pdata_game_points_step();
 void pdata_game_points_reset();
-// Play state.
 void pdata_begin_play();
 void pdata_end_play();  // settles the play's game points, clears per-play state
 void pdata_reset_play();  // per-play blocks cleared, status 0x80000 set
@@ -157,7 +157,6 @@ void pdata_update_events();
 void pdata_history_cleanup();
 bool pdata_count_rule_played(int rule);
 void pdata_mark_result_write();
-// Boost tickets and the rank mission.
 void boost_items_start(bool counted);
 int boost_ticket_find_type(const BoostList& l, int type);
 int boost_find_kind(BoostEntry* out, int kind, const BoostList& l);
@@ -212,13 +211,11 @@ int pdata_get_continue_state();
 int pdata_get_continue_countdown();
 bool pdata_continue_confirm();
 bool pdata_continue_hurry();
-// Events.
 int pdata_event_unreported_count();
 bool pdata_event_is_reported(int event_id);
 bool pdata_event_mark_reported(int event_id);
 int pdata_get_mission_block(MissionBlock& out);
 void pdata_set_rank_mission(int mission);
-// Music, rankings, friends, wish list.
 int pdata_team_music(int team);
 int pdata_bgm_kind_for_side(int side);
 RankMission pdata_rank_mission();
@@ -226,7 +223,6 @@ int pdata_counter_allowance(int index);
 void pdata_friend_compact();
 // All game points when amount <= 0.
 void pdata_forfeit_game_points(float amount);
-// Counters.
 void pdata_add_counter(int material, int amount, PlayerStats& stats);
 // Subtracts, never below 0; a negative or non-finite amount does nothing.
 void pdata_expend_game_points(float amount, bool count_as_spent = true, PlayerData* pd = nullptr);
@@ -262,10 +258,9 @@ void save_upload_set_send_backup(bool on);
 // The card task's slot for its editors (the test menu's card tools, the system modes), and
 // the work flag that enables card entry (set in idle).
 CardSlot* card_slot_edit(int slot = 0);
-// Work flag ENTRY: card entry is enabled (the system modes set it in idle).
 void card_task_set_entry(bool on);
 // The player data: back to a fresh default record; the play's new items, tokens and friends.
-void pdata_unload();  // back to a fresh default record
+void pdata_unload();
 // What the play-end upload takes: the new items, tokens 29..34 of the three rows, the
 // first ten friends. The token rows are cleared after the upload was acknowledged.
 bool pdata_new_items(uint16_t out[24]);
@@ -273,5 +268,5 @@ bool pdata_end_tokens(uint32_t gained[6], uint32_t paid[6], uint32_t bought[6]);
 void pdata_clear_tokens();
 int pdata_friend_ids(uint32_t ids[10], uint8_t flags[10]);
 // The rank missions' table row (null outside 1..118) and a music setting's title.
-const MissionRow* mission_table_row(int mission);  // null outside 1..118
+const MissionRow* mission_table_row(int mission);
 const char* bgm_title(int setting);

@@ -70,7 +70,7 @@ struct Task {
     CardImage wimage;
     uint32_t wcrc = 0;
     uint32_t wcard_id = 0;
-    CardWriteDone wdone = nullptr;
+    CardWriteDoneFn wdone = nullptr;
     void* wuser = nullptr;
     bool wraw = false;   // an image written as given: checked by CRC and card id only
 };
@@ -118,7 +118,7 @@ void clear_blocks(CardSlot& s) {
 }
 
 void finish_write(bool ok) {
-    CardWriteDone done = g->wdone;
+    CardWriteDoneFn done = g->wdone;
     void* user = g->wuser;
     g->wdone = nullptr;
     g->wuser = nullptr;
@@ -414,7 +414,7 @@ CardSlot* slot_of(int id) {
     return &g->slot;
 }
 
-void queue_image(CardSlot& s, int block, const CardImage& img, bool raw, CardWriteDone done, void* user) {
+void queue_image(CardSlot& s, int block, const CardImage& img, bool raw, CardWriteDoneFn done, void* user) {
     g->wimage = img;
     g->wcrc = card_image_crc(g->wimage);
     g->wcard_id = s.block[block].card_id;
@@ -703,7 +703,7 @@ bool card_set_current_record(const CardRecord& rec, int slot, bool keep_stamp, b
     return true;
 }
 
-static void queue_write(CardSlot& s, int block, const CardRecord& rec, CardWriteDone done, void* user) {
+static void queue_write(CardSlot& s, int block, const CardRecord& rec, CardWriteDoneFn done, void* user) {
     s.current_record = rec;
     CardImage img;
     card_image_build(rec, img);
@@ -759,7 +759,7 @@ static bool request_two(int kind) {
 bool card_request_takeover() { return request_two(1); }
 bool card_request_copy() { return request_two(2); }
 
-bool cardimpl::card_request_recovery_write(const CardRecord& rec, CardWriteDone done, void* user) {
+bool cardimpl::card_request_recovery_write(const CardRecord& rec, CardWriteDoneFn done, void* user) {
     CardSlot* s = slot_of(0);
     if (!s || !(s->flags & cardflag::DETECTED) || s->record_count == 0 || (s->flags & cardflag::SEALED) ||
         s->state != CS_IDLE || s->queued != CQ_NONE)
@@ -808,7 +808,7 @@ static bool seal_up_pending(const CardSlot& s) {
            (card_rec_u32(s.current_record, cardofs::CONDITION) & 0x8u) && !(s.block[s.current].status & cardstat::SEALED);
 }
 
-bool card_request_write(int slot, CardWriteDone done, bool keep, void* user) {
+bool card_request_write(int slot, CardWriteDoneFn done, bool keep, void* user) {
     CardSlot* s = slot_of(slot);
     if (!s || s->state != CS_IDLE || s->queued != CQ_NONE) return false;
     if (seal_up_pending(*s)) {

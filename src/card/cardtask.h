@@ -52,10 +52,6 @@ struct CardSlot {
     CardRecord current_record;
 };
 
-// Completion of a card write: true when the card holds the record (acknowledged
-// and read back with the same image CRC and card id).
-using CardWriteDone = void (*)(bool ok, void* user);
-
 // Frames a command may wait for its answer before it counts as a reader error.
 constexpr int CARD_REPLY_TIMEOUT = 120;
 constexpr int CARD_STATUS_INTERVAL = 10;
@@ -71,10 +67,7 @@ bool card_task_alive();
 // One frame of the task (the task system calls it; tests may call it directly).
 void card_task_step();
 
-// Slot ids 0, 24, -2 and -3 all name the one slot (0); any other id none (-1).
-int resolve_card_slot(int slot);
-
-// The task's own operations; other subsystems reach them through card_services.h.
+// The task's operations used only inside the card module (the others are in card_services.h).
 namespace cardimpl {
 // Debug flags that keep records off the card: the first always, the second unless the
 // card-write permission was given (card_set_write_permission; off at launch).
@@ -84,7 +77,7 @@ bool card_slot_is_held(int slot = 0);
 // Writes a kept record onto the inserted card's first block whatever that block
 // holds (card recovery), stamps and version kept; false when no card is in, the
 // slot is sealed or not idle.
-bool card_request_recovery_write(const CardRecord& rec, CardWriteDone done, void* user = nullptr);
+bool card_request_recovery_write(const CardRecord& rec, CardWriteDoneFn done, void* user = nullptr);
 // Writes an image as given onto a block, checked by image CRC and card id only.
 bool card_queue_raw_image(const CardImage& img, int block);
 // Work second word bit 1: a record is kept.

@@ -25,7 +25,6 @@
 #include "platform/serial.h"
 #include "tmp_root.h"
 
-using namespace cardimpl;
 
 namespace {
 
@@ -222,7 +221,7 @@ TEST_F(CardLink, TakesCardsOnlyWhenLetKeepsAHeldCardAndEjectsOnce) {
     EXPECT_TRUE(card_is_usable(0));
 
     ASSERT_TRUE(card_slot_set_hold(0, true));
-    EXPECT_TRUE(card_slot_is_held(0));
+    EXPECT_TRUE(cardimpl::card_slot_is_held(0));
     EXPECT_TRUE(card_request_eject(0)) << "taken, carried out when the hold ends";
     frames(3 * CARD_STATUS_INTERVAL);
     EXPECT_TRUE(reader->has_card()) << "a held card stays in the reader";
