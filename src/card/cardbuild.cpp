@@ -41,7 +41,7 @@ CardBlock* current_block(CardSlot* s) {
 
 }  // namespace
 
-namespace cardimpl {
+using namespace cardimpl;
 
 bool card_needs_version_up(int slot) {
     CardSlot* s = card_slot_edit(slot);
@@ -283,7 +283,7 @@ bool card_compute_access_code(int slot) {
     return true;
 }
 
-bool card_access_code_short(char (&out)[11]) {
+bool cardimpl::card_access_code_short(char (&out)[11]) {
     out[0] = 0;
     CardBlock* b = current_block(card_slot_edit(0));
     if (!b || b->card_id != g_code_card || !g_code[0]) return false;
@@ -392,7 +392,7 @@ void save_slot_set_mode(uint8_t mode, int index) {
     g_mode = mode;
     g_record_index = index;
 }
-uint8_t save_slot_mode() { return g_mode; }
+uint8_t cardimpl::save_slot_mode() { return g_mode; }
 
 void save_record_convert_from_card(const CardRecord& rec, uint32_t lo, uint32_t hi) {
     PlayerSaveRecord& save = save_slot_record();
@@ -412,4 +412,3 @@ bool save_get_date(const PlayerSaveRecord* rec, DateRec& out) {
     return date_unpack(&out, save_rec_u32(r, cardofs::STAMP_DATE));
 }
 
-}  // namespace cardimpl

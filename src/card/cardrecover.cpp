@@ -13,7 +13,7 @@ CardBackupRecord g_list;
 uint32_t g_writing_id = 0;
 
 int classify(int* index, CardRecord* rec) {
-    const CardSlot* s = cardimpl::card_get_slot(0);
+    const CardSlot* s = card_get_slot(0);
     if (!s || s->record_count == 0 || !(s->flags & cardflag::DETECTED)) return CARD_CLASS_NO_CARD;
     card_backup_load(g_list);
     int i = card_backup_find(g_list, s->block[0].card_id);
@@ -44,10 +44,10 @@ void on_written(bool ok, void*) {
 int card_classify() { return classify(nullptr, nullptr); }
 
 bool card_backup_write_start() {
-    if (cardimpl::card_is_busy(0)) return false;
+    if (card_is_busy(0)) return false;
     int index = -1;
     CardRecord rec;
     if (classify(&index, &rec) != CARD_CLASS_MATCH) return false;
-    g_writing_id = cardimpl::card_get_slot(0)->block[0].card_id;
+    g_writing_id = card_get_slot(0)->block[0].card_id;
     return cardimpl::card_request_recovery_write(rec, on_written, nullptr);
 }

@@ -10,7 +10,6 @@
 #include "card/pdata.h"
 #include "card/savesync.h"
 
-using namespace cardimpl;
 
 namespace {
 

@@ -70,7 +70,7 @@ struct Task {
     CardImage wimage;
     uint32_t wcrc = 0;
     uint32_t wcard_id = 0;
-    CardWriteDone wdone = nullptr;
+    CardWriteDoneFn wdone = nullptr;
     void* wuser = nullptr;
     bool wraw = false;   // an image written as given: checked by CRC and card id only
 };
@@ -118,7 +118,7 @@ void clear_blocks(CardSlot& s) {
 }
 
 void finish_write(bool ok) {
-    CardWriteDone done = g->wdone;
+    CardWriteDoneFn done = g->wdone;
     void* user = g->wuser;
     g->wdone = nullptr;
     g->wuser = nullptr;
@@ -178,7 +178,7 @@ void finish_read(bool ok) {
         if ((s.block[i].status & cardstat::USABLE) && !(s.block[i].status & cardstat::DAMAGE)) s.current = i;
     if (s.current >= 0) s.current_record = s.block[s.current].record;
     // A card of the old format alone: its block is the one a version-up converts.
-    else cardimpl::card_select_version_record();
+    else card_select_version_record();
     if (s.current < 0)
         for (int i = 0; i < s.record_count; ++i) {
             const uint32_t st = s.block[i].status;
@@ -414,7 +414,7 @@ CardSlot* slot_of(int id) {
     return &g->slot;
 }
 
-void queue_image(CardSlot& s, int block, const CardImage& img, bool raw, CardWriteDone done, void* user) {
+void queue_image(CardSlot& s, int block, const CardImage& img, bool raw, CardWriteDoneFn done, void* user) {
     g->wimage = img;
     g->wcrc = card_image_crc(g->wimage);
     g->wcard_id = s.block[block].card_id;
@@ -566,7 +566,7 @@ void card_task_step() {
 
 int resolve_card_slot(int slot) { return (slot == 0 || slot == 24 || slot == -2 || slot == -3) ? 0 : -1; }
 
-namespace cardimpl {
+using namespace cardimpl;
 
 const CardSlot* card_get_slot(int slot) { return slot_of(slot); }
 uint32_t card_task_flags() { return g ? g->work : 0; }
@@ -575,7 +575,7 @@ uint32_t card_task_second_word() { return g ? g->second : 0; }
 namespace {
 bool g_write_permitted = false;
 }
-void card_set_write_permission(bool on) { g_write_permitted = on; }
+void cardimpl::card_set_write_permission(bool on) { g_write_permitted = on; }
 bool card_write_suppressed() {
     return (debug_flags & CARD_DEBUG_NO_WRITE) || ((debug_flags & CARD_DEBUG_WRITE_IF_PERMITTED) && !g_write_permitted);
 }
@@ -652,7 +652,7 @@ static bool set_bits(int slot, uint32_t bits, bool on) {
 }
 bool card_slot_set_flag(int slot, bool on) { return set_bits(slot, cardflag::TAKE_CARDS, on); }
 bool card_slot_set_hold(int slot, bool on) { return set_bits(slot, cardflag::HOLD, on); }
-bool card_slot_is_held(int slot) {
+bool cardimpl::card_slot_is_held(int slot) {
     const CardSlot* s = slot_of(slot);
     return s && (s->flags & cardflag::HOLD);
 }
@@ -703,7 +703,7 @@ bool card_set_current_record(const CardRecord& rec, int slot, bool keep_stamp, b
     return true;
 }
 
-static void queue_write(CardSlot& s, int block, const CardRecord& rec, CardWriteDone done, void* user) {
+static void queue_write(CardSlot& s, int block, const CardRecord& rec, CardWriteDoneFn done, void* user) {
     s.current_record = rec;
     CardImage img;
     card_image_build(rec, img);
@@ -759,7 +759,7 @@ static bool request_two(int kind) {
 bool card_request_takeover() { return request_two(1); }
 bool card_request_copy() { return request_two(2); }
 
-bool card_request_recovery_write(const CardRecord& rec, CardWriteDone done, void* user) {
+bool cardimpl::card_request_recovery_write(const CardRecord& rec, CardWriteDoneFn done, void* user) {
     CardSlot* s = slot_of(0);
     if (!s || !(s->flags & cardflag::DETECTED) || s->record_count == 0 || (s->flags & cardflag::SEALED) ||
         s->state != CS_IDLE || s->queued != CQ_NONE)
@@ -774,7 +774,7 @@ bool card_request_recovery_write(const CardRecord& rec, CardWriteDone done, void
 
 CardSlot* card_slot_edit(int slot) { return slot_of(slot); }
 
-bool card_queue_raw_image(const CardImage& img, int block) {
+bool cardimpl::card_queue_raw_image(const CardImage& img, int block) {
     CardSlot* s = slot_of(0);
     if (!s || (s->flags & cardflag::SEALED) || s->state != CS_IDLE || s->queued != CQ_NONE || g->wphase != WP_NONE ||
         block < 0 || block >= s->record_count)
@@ -783,7 +783,7 @@ bool card_queue_raw_image(const CardImage& img, int block) {
     return true;
 }
 
-void card_task_set_record_kept(bool on) {
+void cardimpl::card_task_set_record_kept(bool on) {
     if (!g) return;
     if (on) g->second |= 0x2u;
     else g->second &= ~0x2u;
@@ -808,7 +808,7 @@ static bool seal_up_pending(const CardSlot& s) {
            (card_rec_u32(s.current_record, cardofs::CONDITION) & 0x8u) && !(s.block[s.current].status & cardstat::SEALED);
 }
 
-bool card_request_write(int slot, CardWriteDone done, bool keep, void* user) {
+bool card_request_write(int slot, CardWriteDoneFn done, bool keep, void* user) {
     CardSlot* s = slot_of(slot);
     if (!s || s->state != CS_IDLE || s->queued != CQ_NONE) return false;
     if (seal_up_pending(*s)) {
@@ -830,4 +830,3 @@ bool card_request_write(int slot, CardWriteDone done, bool keep, void* user) {
     queue_write(*s, s->current, rec, done, user);
     return true;
 }
-}  // namespace cardimpl

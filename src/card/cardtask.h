@@ -2,6 +2,7 @@
 // frame on the main thread, keeps the one card slot (two data blocks) and the
 // current card record, and runs reads, verified writes and ejects.
 #pragma once
+#include "card/card_services.h"
 #include <cstdint>
 
 #include "card/cardrec.h"
@@ -51,10 +52,6 @@ struct CardSlot {
     CardRecord current_record;
 };
 
-// Completion of a card write: true when the card holds the record (acknowledged
-// and read back with the same image CRC and card id).
-using CardWriteDone = void (*)(bool ok, void* user);
-
 // Frames a command may wait for its answer before it counts as a reader error.
 constexpr int CARD_REPLY_TIMEOUT = 120;
 constexpr int CARD_STATUS_INTERVAL = 10;
@@ -70,73 +67,19 @@ bool card_task_alive();
 // One frame of the task (the task system calls it; tests may call it directly).
 void card_task_step();
 
-// Slot ids 0, 24, -2 and -3 all name the one slot (0); any other id none (-1).
-int resolve_card_slot(int slot);
-
-// The task's own operations; other subsystems reach them through card_services.h.
+// The task's operations used only inside the card module (the others are in card_services.h).
 namespace cardimpl {
-const CardSlot* card_get_slot(int slot = 0);
-uint32_t card_task_flags();
-uint32_t card_task_second_word();
 // Debug flags that keep records off the card: the first always, the second unless the
 // card-write permission was given (card_set_write_permission; off at launch).
 constexpr uint64_t CARD_DEBUG_NO_WRITE = 0x80, CARD_DEBUG_WRITE_IF_PERMITTED = 0x200;
 void card_set_write_permission(bool on);
-bool card_write_suppressed();
-bool card_is_busy(int slot = 0);
-bool card_is_processing(int slot = 0);
-bool card_is_reading(int slot = 0);
-bool card_is_detected(int slot = 0);
-bool card_is_in_use(int slot = 0);
-bool card_is_usable(int slot = 0);
-bool card_is_blank(int slot = 0);
-bool card_is_sealed(int slot = 0);
-bool card_is_old_format(int slot = 0);
-int card_get_data_count(int slot = 0);
-uint32_t card_get_block_status(int block = -1);
-uint32_t card_get_slot_status(int slot = 0);
-// The current block's record is sealed (status bit 3): no more writes to it.
-bool card_record_is_sealed(int slot = 0);
-bool card_write_failed(int slot = 0);
-bool card_slot_set_flag(int slot, bool on);
-bool card_slot_set_hold(int slot, bool on);
 bool card_slot_is_held(int slot = 0);
-bool card_slot_set_bit14(int slot, bool on);
-void card_slot_seal(int slot = 0);
-// Gives the card back; false when the slot is not idle or holds no card (nothing is sent
-// then). A held card is given back once the hold ends (true).
-bool card_request_eject(int slot = 0);
-void card_clear_data(int slot = 0);
-bool card_get_record(int slot, CardRecord& out);
-bool card_set_current_record(const CardRecord& rec, int slot = 0, bool keep_stamp = false, bool keep_version = false);
-// Queues a write of the current record (sealed first; its write count raised).
-// False when there is no slot, it is sealed, not idle, or no usable current block.
-bool card_request_write(int slot = 0, CardWriteDone done = nullptr, bool keep = false, void* user = nullptr);
-// Operator operations of the card test, each a verified write. Format: the current
-// block gets an all-zero record; blank: its image zeroed; raw copy: with two blocks of
-// which exactly one is blank, the blank one gets the other's image; test write: the
-// current block's image written back as read. Takeover and copy need two blocks and a
-// current one: copy writes the current record onto the other block (that block's card
-// id, stamps kept); takeover does the same and then blanks the source block. False when
-// the slot cannot take the operation now (missing, sealed, busy, no such blocks).
-bool card_format();
-bool card_blank();
-bool card_raw_copy();
-bool card_request_test_write();
-bool card_request_takeover();
-bool card_request_copy();
 // Writes a kept record onto the inserted card's first block whatever that block
 // holds (card recovery), stamps and version kept; false when no card is in, the
 // slot is sealed or not idle.
-bool card_request_recovery_write(const CardRecord& rec, CardWriteDone done, void* user = nullptr);
-// The card module's own access to the slot (null without task or for another id).
-CardSlot* card_slot_edit(int slot = 0);
+bool card_request_recovery_write(const CardRecord& rec, CardWriteDoneFn done, void* user = nullptr);
 // Writes an image as given onto a block, checked by image CRC and card id only.
 bool card_queue_raw_image(const CardImage& img, int block);
 // Work second word bit 1: a record is kept.
 void card_task_set_record_kept(bool on);
-// Work flag ENTRY: card entry is enabled (the system modes set it in idle).
-void card_task_set_entry(bool on);
-// 2 reader ready, 4 still starting, 8 failed; 0 without the task.
-int card_reader_result();
 }  // namespace cardimpl

@@ -61,8 +61,6 @@ int closing_seconds_to_maintenance_at(int64_t now) {
     return int(next - now);
 }
 
-namespace cardimpl {
 int closing_seconds_to_national_end() { return closing_seconds_to_national_end_at(server_now()); }
 int closing_seconds_to_data_end() { return closing_seconds_to_data_end_at(server_now()); }
-}  // namespace cardimpl
 int closing_seconds_to_maintenance() { return closing_seconds_to_maintenance_at(server_now()); }

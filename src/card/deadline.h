@@ -4,6 +4,7 @@
 // no server time, or set for another venue day (a stale value is never shown).
 // Local time is UTC+9; the closing day turns at 07:00, the maintenance day at 09:00.
 #pragma once
+#include "card/card_services.h"
 #include <cstdint>
 
 enum DeadlineKind { DEADLINE_NATIONAL_END = 0, DEADLINE_DATA_END = 1 };
@@ -14,8 +15,4 @@ int closing_seconds_to_national_end_at(int64_t now);
 int closing_seconds_to_data_end_at(int64_t now);
 int closing_seconds_to_maintenance_at(int64_t now);
 // The same at the server time (-1 while the server time was never set).
-namespace cardimpl {
-int closing_seconds_to_national_end();
-int closing_seconds_to_data_end();
-}  // namespace cardimpl
 int closing_seconds_to_maintenance();

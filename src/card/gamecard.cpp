@@ -7,7 +7,6 @@
 #include "card/cardtask.h"
 #include "card/pdata.h"
 
-using namespace cardimpl;
 
 bool game_card_init() {
     if (!game_card_load()) return false;
@@ -59,7 +58,7 @@ bool game_card_result_write() {
 }
 
 void game_card_battle_mark(bool on) { card_slot_set_hold(0, on); }
-bool game_card_in_battle() { return card_slot_is_held(0); }
+bool game_card_in_battle() { return cardimpl::card_slot_is_held(0); }
 
 void game_card_eject() { card_request_eject(0); }
 

@@ -35,7 +35,7 @@ void gp_task_update(void*) {
     cardimpl::pdata_menu_time_step(in_game, steps, now);
     const bool in_battle = in_game && (game_flow().flags & cflag::IN_BATTLE) && setup_test_battle_kind() < 0;
     cardimpl::pdata_play_time_step(in_battle, now, steps);
-    for (int i = 0; i < steps; ++i) cardimpl::gp_continue_step();
+    for (int i = 0; i < steps; ++i) gp_continue_step();
     if (cardimpl::pdata_points_ran_out()) g_block.state |= GP_STATE_RAN_OUT;
     else g_block.state &= ~GP_STATE_RAN_OUT;
 }
@@ -66,15 +66,15 @@ void game_points_task_open() {
 }
 
 int game_points_current() {
-    if (!cardimpl::pdata_is_loaded()) return 1;
-    const float gp = cardimpl::pdata_get_game_points();
+    if (!pdata_is_loaded()) return 1;
+    const float gp = pdata_get_game_points();
     if (!std::isfinite(gp)) return 0;
     if (gp >= 2147483647.0f) return 2147483647;
     return gp <= 0.0f ? 0 : int(gp);
 }
 
 void game_points_update() {
-    cardimpl::pdata_game_points_update();
+    pdata_game_points_update();
     ++g_block.updates;
     if (cardimpl::pdata_points_ran_out()) g_block.state |= GP_STATE_RAN_OUT;
     else g_block.state &= ~GP_STATE_RAN_OUT;

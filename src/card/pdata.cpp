@@ -24,7 +24,7 @@ bool g_slot_init = false;
 float g_unused_gp = 0.0f;
 }  // namespace
 
-namespace cardimpl {
+using namespace cardimpl;
 PlayerData& pdata_current() { return g_loaded ? g_current : g_guest; }
 bool pdata_is_loaded() { return g_loaded; }
 void pdata_unload() {
@@ -32,7 +32,7 @@ void pdata_unload() {
     g_guest = PlayerData();   // nobody sees another player's leftovers
     g_loaded = false;
 }
-void pdata_guest_reset() {
+void cardimpl::pdata_guest_reset() {
     if (!g_loaded) g_guest = PlayerData();
 }
 
@@ -61,7 +61,7 @@ void pdata_get_stats(PlayerStats& out) { out = pdata_current().stats; }
 static void keep_at_least(PlayerStats& st, size_t highest, size_t current) {
     if (st.b[highest] < st.b[current]) st.b[highest] = st.b[current];
 }
-void pdata_refresh_derived(PlayerStats& st) {
+void cardimpl::pdata_refresh_derived(PlayerStats& st) {
     keep_at_least(st, pdstats::RANK_HIGHEST, pdstats::RANK);
     keep_at_least(st, pdstats::SCRM_RANK_HIGHEST, pdstats::SCRM_RANK);
     keep_at_least(st, pdstats::TEAM_SCRM_RANK_HIGHEST, pdstats::TEAM_SCRM_RANK);
@@ -134,7 +134,7 @@ void pdata_forfeit_game_points(float amount) {
     else p.game_points = p.game_points > amount ? p.game_points - amount : 0.0f;
 }
 
-void pdata_keep_unused_game_points() {
+void cardimpl::pdata_keep_unused_game_points() {
     PlayerData& p = pdata_current();
     g_unused_gp = p.game_points > 0.0f && std::isfinite(p.game_points) ? p.game_points : 0.0f;
     p.game_points = 0.0f;
@@ -317,4 +317,3 @@ void save_slot_store_pdata(int, int) {
     save_rec_set_u32(rec, cardofs::SAVE_FLAGS, flags);
     save_record_seal(rec);
 }
-}  // namespace cardimpl

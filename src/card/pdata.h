@@ -1,6 +1,7 @@
 // The current player's data: the record of the player in play, or the default
 // record when none is loaded (never null). Loaded from and stored to save slot 0.
 #pragma once
+#include "card/card_services.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -230,96 +231,18 @@ constexpr int SCRM_RANK = 682;
 constexpr int MATERIAL_CAP = 9999;
 
 namespace cardimpl {
-PlayerData& pdata_current();
-bool pdata_is_loaded();
-void pdata_unload();   // back to a fresh default record
 // The default record (a play without a card) starts afresh; a loaded player stays.
 void pdata_guest_reset();
-// Copies at most cap-1 bytes of the name, always NUL-terminated.
-void pdata_get_name(char* buf, size_t cap);
-float pdata_get_game_points();
-// Subtracts, never below 0; a negative or non-finite amount does nothing.
-void pdata_expend_game_points(float amount, bool count_as_spent = true, PlayerData* pd = nullptr);
-void pdata_get_stats(PlayerStats& out);
-void pdata_set_stats(const PlayerStats& in);
-bool pdata_get_custom(CustomData& out);
-void pdata_set_custom(const CustomData& in);
-void pdata_set_session_flag(bool on);    // status bit 9
-void pdata_set_customise_flag(bool on);  // status bit 11
-void pdata_set_forced_rename(bool on);   // status 0x80000
-void pdata_set_orvix_applied(bool on);   // status 0x100000 (web data applied)
-bool pdata_session_open();
-void pdata_get_second_name(char* buf, size_t cap);
-// Sets the name (at most 31 characters; an empty or missing name is refused and marks
-// the name refused, 0x8000).
-void pdata_set_name(const char* name);
-void pdata_copy_custom_block(CustomItemWork& out);
-void pdata_set_items(const CustomItemWork& in);
-// All game points when amount <= 0.
-void pdata_forfeit_game_points(float amount);
 // Takes the points left (the record keeps 0); false when there were none.
 // The game points a play leaves unused: kept at the play's end (the player data's points move
 // into the cabinet's record, replacing an earlier one), read by the unused-game-point prompt,
 // and taken into the current player data by a start with them (false: none; taken once).
 void pdata_keep_unused_game_points();
-bool pdata_unused_game_points(float* out);
-bool pdata_take_unused_gp(float* amount_out = nullptr);
-float pdata_get_free_time();
-// Friends: ids are card ids; 0 marks a free entry. Capacity is 0, 4 or 10.
-int pdata_friend_capacity();
-int pdata_friend_count();
-bool pdata_friend_can_add(uint32_t id);
-bool pdata_friend_add(uint32_t id);
-bool pdata_friend_remove(uint32_t id);
-void pdata_friend_compact();
-// Counters by material/kind index 0..34; false (or -1) outside.
-bool pdata_add_material_total(int index, int amount);
-int pdata_counter_allowance(int index);
-int& pdata_misconduct_count();
-// What the play-end upload takes: the new items, tokens 29..34 of the three rows, the
-// first ten friends. The token rows are cleared after the upload was acknowledged.
-bool pdata_new_items(uint16_t out[24]);
-bool pdata_end_tokens(uint32_t gained[6], uint32_t paid[6], uint32_t bought[6]);
-// The counter statistics of the play: row 0 gained in battle, 1 spent on exchanges, 2 gained
-// in the shop; adds `amount` to counter `index` (0..34) of the row. False without player
-// data, for another row or index, or an amount below 0.
-bool pdata_add_counter_stat(int row, int index, int amount);
-void pdata_clear_tokens();
-int pdata_friend_ids(uint32_t ids[10], uint8_t flags[10]);
 
 // Raises the highest-reached bytes of a stats block to the current ones.
 void pdata_refresh_derived(PlayerStats& st);
 
-// Play state.
-void pdata_begin_play();
-void pdata_end_play();             // settles the play's game points, clears per-play state
-void pdata_reset_play();           // per-play blocks cleared, status 0x80000 set
-void pdata_clear_entry();          // per-entry blocks cleared (left without a credit)
-bool pdata_is_continuing();        // state bit 1 or 2 without bit 3
-bool pdata_end_requested();
-bool pdata_auto_title_enabled();
-bool pdata_quest_flag();
-bool pdata_has_penalty();
-// The clan: set from the title server's card information (names cut to 32 bytes); the team
-// word is the clan id (0: no team), the record the team words above (all 0 without a clan),
-// the clan entry's flags those of the set in force (the group's when it has one).
-void pdata_set_team(const PdataTeam& team);
-uint32_t pdata_team_word();
-void pdata_team_record(int32_t out[pdteam::WORDS]);
-uint32_t pdata_clan_entry_flags();
-int pdata_get_class();
-void pdata_recompute_custom();     // the customise block's item info from the item block
 bool pdata_item_held(int item_id); // bit item_id of the held-item info
-bool pdata_has_selected_item();
-bool pdata_recalc_stats();
-void pdata_update_events();
-void pdata_history_cleanup();
-bool pdata_count_rule_played(int rule);
-void pdata_mark_result_write();
-// Game points of the play.
-void pdata_game_points_update();
-bool pdata_game_points_step();
-void pdata_game_points_reset();
 // The player data's frame step: in the game (`in_game`), a frame of `steps` in which a menu
 // screen of an open menu ran without free time costs that time, from the free-time reserve
 // first where the card credit's menu asked for it; then the frame's bits are cleared.
@@ -330,62 +253,9 @@ void pdata_menu_time_step(bool in_game, int steps, uint64_t now_us);
 void pdata_play_time_step(bool in_battle, uint64_t now_us, int steps);
 // The play has nothing left to pay with and its continue notice ran out.
 bool pdata_points_ran_out();
-bool pdata_buy_game_points(int entry);
-// The continue phase: asked for (per-play 0x4) when charged time finds no points left,
-// ended by a booked purchase (cost entry 4), the countdown running out (per-play 0x10000:
-// the play ends) or the play's end; the card's imports (continue_phase) tell the screens
-// of its opening and end.
-int pdata_get_continue_state();
-int pdata_get_continue_countdown();
-bool pdata_continue_confirm();
-bool pdata_continue_hurry();
-void gp_continue_step();
-// Boost tickets and the rank mission.
-void boost_items_start(bool counted);
-int boost_ticket_find_type(const BoostList& list, int type);
-int boost_find_kind(BoostEntry* out, int kind, const BoostList& list);
-bool boost_get_kind(BoostEntry* out, int kind, const BoostList& list);
-int pdata_get_mission_block(MissionBlock& out);
-void pdata_set_rank_mission(int mission);
-RankMission pdata_rank_mission();
-const MissionRow* mission_table_row(int mission);   // null outside 1..118
 void mission_table_install(const MissionRow* rows); // 118 rows, or null for the empty table
-const char* bgm_title(int setting);
 void bgm_title_install(const char* const* titles, int count);
-// Events.
-int pdata_event_unreported_count();
-int pdata_event_result_find(EventResult& out, int event_id);
 int pdata_event_result_find(EventResult* out, int event_id);
-bool pdata_event_is_reported(int event_id);
-bool pdata_event_mark_reported(int event_id);
-void pdata_close_event(int event_id);
-void pdata_add_exp(int event_code, int count, int amount);
-// Counters.
-void pdata_add_counter(int material, int amount, PlayerStats& stats);
 void pdata_set_seed_limit(int limit);   // the holding limit of materials 29..34
-void pdata_set_misconduct_mark();
-int32_t* pdata_seed_totals();
-bool stats_to_prev_head(const PlayerStats* stats, void* dest);
-// Music, rankings, friends, wish list.
-int pdata_team_music(int team);
-int pdata_team_music_variant(int team);
-int pdata_bgm_kind_for_side(int side);
-bool pdata_get_ranking(int kind, RankingRecord* out);
-// The card information's ranking of that kind (0..3; others ignored); a record without its
-// valid byte takes the ranking away.
-void pdata_set_ranking(int kind, const RankingRecord& record);
-int pdata_friend_status(uint32_t id);
-void pdata_apply_friend_results();
-int pdata_get_friend_entries(PdataFriend out[4]);
-bool pdata_get_friend_list(uint8_t out[80]);
-bool pdata_get_cart(uint16_t out[5]);
-bool pdata_get_requested_items(uint8_t out[12]);
 
-// Save slot 0: the save record of the player in play.
-PlayerSaveRecord& save_slot_record();
-// Loads the player data from save slot 0; false (default record kept) when the
-// slot's record does not check out.
-bool save_slot_load_pdata(int slot = 0, bool keep_version_up = false);
-// Builds save slot 0's record from the player data.
-void save_slot_store_pdata(int slot = 0, int mode = 0);
 }  // namespace cardimpl

@@ -71,7 +71,7 @@ void charge_time(PlayerData& pd, float cost) {
         pd.free_time -= taken;
         cost -= taken;
     }
-    if (cost > 0.0f) cardimpl::pdata_expend_game_points(cost, true, &pd);
+    if (cost > 0.0f) pdata_expend_game_points(cost, true, &pd);
     if (points_short(pd) && !pd.continue_open && !(pd.per_play & (pdplay::CONTINUE_PENDING | pdplay::CONTINUE_TIMED_OUT))) {
         pd.per_play |= pdplay::CONTINUE_PENDING;
         pd.continue_countdown = kContinueFrames;
@@ -81,7 +81,7 @@ void charge_time(PlayerData& pd, float cost) {
 
 }  // namespace
 
-namespace cardimpl {
+using namespace cardimpl;
 
 void pdata_begin_play() { clear_play_state(pdata_current()); }
 
@@ -150,7 +150,7 @@ void pdata_recompute_custom() {
     std::memcpy(pd.custom.b + PDATA_CUSTOM_ITEM_INFO, pd.items.b + PDATA_ITEMS_DEVELOPED, PDATA_ITEM_INFO_SIZE);
 }
 
-bool pdata_item_held(int id) {
+bool cardimpl::pdata_item_held(int id) {
     if (id <= 0 || size_t(id) >= PDATA_ITEM_INFO_SIZE * 8) return false;
     return (pdata_current().items.b[PDATA_ITEMS_HELD + size_t(id) / 8] >> (id % 8)) & 1;
 }
@@ -208,7 +208,7 @@ bool pdata_game_points_step() { return pdata_is_loaded(); }
 // before. Frames faster than the clock (an unpaced run, where a networked wait keeps the wall
 // clock) cost the clock's time, frames slower than it (a loaded machine) the game's, so a play
 // never pays for more than it played; a stall of over a second costs a second.
-float played_seconds(uint64_t* last_us, uint64_t now_us, int steps) {
+static float played_seconds(uint64_t* last_us, uint64_t now_us, int steps) {
     const uint64_t last = *last_us;
     *last_us = now_us ? now_us : 1;
     uint64_t dt = uint64_t(steps < 0 ? 0 : steps) * 1000000ull / kFramesPerSecond;
@@ -217,7 +217,7 @@ float played_seconds(uint64_t* last_us, uint64_t now_us, int steps) {
     return float(double(dt) / 1e6);
 }
 
-void pdata_menu_time_step(bool in_game, int steps, uint64_t now_us) {
+void cardimpl::pdata_menu_time_step(bool in_game, int steps, uint64_t now_us) {
     PlayerData& pd = pdata_current();
     const uint32_t s = pd.status;
     pd.status &= ~pdstatus::FRAME_BITS;
@@ -227,7 +227,7 @@ void pdata_menu_time_step(bool in_game, int steps, uint64_t now_us) {
     charge_time(pd, played);
 }
 
-void pdata_play_time_step(bool in_battle, uint64_t now_us, int steps) {
+void cardimpl::pdata_play_time_step(bool in_battle, uint64_t now_us, int steps) {
     PlayerData& pd = pdata_current();
     const bool started = g_battle_clock_us != 0;
     const float played = played_seconds(&g_battle_clock_us, now_us, steps);
@@ -236,7 +236,7 @@ void pdata_play_time_step(bool in_battle, uint64_t now_us, int steps) {
     charge_time(pd, played);
 }
 
-bool pdata_points_ran_out() {
+bool cardimpl::pdata_points_ran_out() {
     const PlayerData& pd = pdata_current();
     return (pd.per_play & pdplay::CONTINUE_TIMED_OUT) && points_short(pd);
 }
@@ -368,7 +368,7 @@ const MissionRow* mission_table_row(int mission) {
     if (mission < 1 || mission > MISSION_COUNT) return nullptr;
     return &g_missions[mission - 1];
 }
-void mission_table_install(const MissionRow* rows) {
+void cardimpl::mission_table_install(const MissionRow* rows) {
     for (int i = 0; i < MISSION_COUNT; ++i) g_missions[i] = rows ? rows[i] : MissionRow();
 }
 
@@ -376,7 +376,7 @@ const char* bgm_title(int setting) {
     if (setting < 0 || size_t(setting) >= g_bgm_titles.size() || g_bgm_titles[size_t(setting)].empty()) return nullptr;
     return g_bgm_titles[size_t(setting)].c_str();
 }
-void bgm_title_install(const char* const* titles, int count) {
+void cardimpl::bgm_title_install(const char* const* titles, int count) {
     g_bgm_titles.clear();
     for (int i = 0; titles && i < count; ++i) g_bgm_titles.emplace_back(titles[i] ? titles[i] : "");
 }
@@ -426,7 +426,7 @@ int pdata_event_unreported_count() {
     return n;
 }
 
-int pdata_event_result_find(EventResult* out, int event_id) {
+int cardimpl::pdata_event_result_find(EventResult* out, int event_id) {
     if (!out) return -1;
     bool filled = false;
     for (const EventResult& r : pdata_current().event_results) {
@@ -469,7 +469,7 @@ void pdata_add_exp(int event_code, int /*count*/, int amount) {
     pdata_set_stats(st);
 }
 
-void pdata_set_seed_limit(int limit) { g_seed_limit = limit < 0 ? 0 : (limit > 0xFFFF ? 0xFFFF : limit); }
+void cardimpl::pdata_set_seed_limit(int limit) { g_seed_limit = limit < 0 ? 0 : (limit > 0xFFFF ? 0xFFFF : limit); }
 
 void pdata_add_counter(int material, int amount, PlayerStats& stats) {
     if (material < 0 || material >= PDATA_COUNTERS) return;
@@ -541,8 +541,7 @@ void pdata_apply_friend_results() {
     }
 }
 
-int pdata_get_friend_entries(PdataFriend out[4]) {
-    if (!out) return 0;
+int pdata_get_friend_entries(PdataFriend (&out)[4]) {
     const PlayerData& pd = pdata_current();
     int n = 0;
     for (int i = 0; i < 4; ++i) {
@@ -552,8 +551,7 @@ int pdata_get_friend_entries(PdataFriend out[4]) {
     return n;
 }
 
-bool pdata_get_friend_list(uint8_t out[80]) {
-    if (!out) return false;
+bool pdata_get_friend_list(uint8_t (&out)[80]) {
     std::memset(out, 0, 80);
     int n = 0;
     for (const PdataFriend& f : pdata_current().friends) {
@@ -565,14 +563,12 @@ bool pdata_get_friend_list(uint8_t out[80]) {
     return true;
 }
 
-bool pdata_get_cart(uint16_t out[5]) {
-    if (!out) return false;
+bool pdata_get_cart(uint16_t (&out)[5]) {
     std::memcpy(out, pdata_current().wish_list, sizeof pdata_current().wish_list);
     return true;
 }
 
-bool pdata_get_requested_items(uint8_t out[12]) {
-    if (!out) return false;
+bool pdata_get_requested_items(uint8_t (&out)[12]) {
     std::memset(out, 0, 12);
     int n = 0;
     for (uint16_t id : pdata_current().wish_list)
@@ -581,4 +577,3 @@ bool pdata_get_requested_items(uint8_t out[12]) {
     return true;
 }
 
-}  // namespace cardimpl

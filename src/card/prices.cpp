@@ -21,8 +21,8 @@ bool gp_cost_entry(int i, GpCostEntry& out) {
     if (i < 0 || i >= GP_COST_ENTRIES) return false;
     uint8_t config[16] = {};
     if (kuCreditGetConfig(config) == 0) out.credits = config[7 + i];
-    out.game_points = cardimpl::op_setting_get_price(0, i);
-    const int rate = cardimpl::op_setting_get_price(0, 0);
+    out.game_points = op_setting_get_price(0, i);
+    const int rate = op_setting_get_price(0, 0);
     const int plain = out.credits * rate;
     out.bonus = out.credits > 1 && out.game_points > plain ? out.game_points - plain : 0;
     return true;
@@ -37,15 +37,14 @@ bool gp_cost_affordable(int i) { return gp_cost_open(i) && kuCreditGetCostState(
 
 GpTutorialPrices gp_price_settings() {
     GpTutorialPrices p;
-    p.basic = uint16_t(cardimpl::op_setting_get_price(0, 0));
-    p.rules = uint16_t(cardimpl::op_setting_get_price(0, 1));
+    p.basic = uint16_t(op_setting_get_price(0, 0));
+    p.rules = uint16_t(op_setting_get_price(0, 1));
     return p;
 }
 
 bool gp_exchange_off() { return g_exchange_off; }
 void gp_set_exchange_off(bool on) { g_exchange_off = on; }
 
-namespace cardimpl {
 int op_setting_get_price(int, int play_kind) {
     uint8_t set[16];
     ::op_setting_get_price_set(set);
@@ -59,4 +58,3 @@ bool op_setting_get_price_set(PriceSet& out) {
     for (int i = 0; i < 8; ++i) out.price[i] = int16_t(bytes::get_u16le(set + 2 * i));
     return true;
 }
-}  // namespace cardimpl

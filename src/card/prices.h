@@ -1,6 +1,7 @@
 // Game-point prices: the price set chosen by the operator (mode 0..2; other
 // values read as mode 0), the price of one play kind and the purchase entries.
 #pragma once
+#include "card/card_services.h"
 #include <cstdint>
 
 int gp_price_mode();
@@ -36,7 +37,3 @@ struct PriceSet {
 
 // set 0: the operator's current choice (the only set the game asks for); a play
 // kind outside 0..7 reads the first price; a negative price reads 0.
-namespace cardimpl {
-int op_setting_get_price(int set, int play_kind);
-bool op_setting_get_price_set(PriceSet& out);
-}  // namespace cardimpl

@@ -17,7 +17,6 @@
 #include "platform/window.h"
 
 using namespace bytes;
-using namespace cardimpl;
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "player/player.h"
 #include "player/player_system.h"
 #include "score/score.h"
+#include "venue/venue_service.h"
 
 namespace {
 constexpr uint32_t kGameInVersion = 0x0E00E00E;
@@ -70,6 +71,7 @@ bool PlayerSystem::build_game_in(PlayerId player, NetForm_GameIn5& f) {
     f.pid = -1;
     f.hdr_flag |= kNetFlagReliable;
     f.version = kGameInVersion;
+    f.lan_id = lfs_lan_id();
     f.favorite_soldier = -1;
     if (player == -1) {
         // The pilot: its name from the player data (the default record without a card),

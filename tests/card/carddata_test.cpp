@@ -146,10 +146,10 @@ TEST(Prices, ModeAndPlayKind) {
     op.gp_bonus = 2;
     for (int i = 0; i < 8; ++i) op.gp_price[i] = int16_t(100 + i);
     op.gp_price[3] = -5;
-    EXPECT_EQ(cardimpl::op_setting_get_price(0, 1), 101);
-    EXPECT_EQ(cardimpl::op_setting_get_price(0, 3), 0) << "a negative price reads 0";
-    EXPECT_EQ(cardimpl::op_setting_get_price(0, 8), 100) << "outside the table: the first price";
-    EXPECT_EQ(cardimpl::op_setting_get_price(0, -1), 100);
+    EXPECT_EQ(op_setting_get_price(0, 1), 101);
+    EXPECT_EQ(op_setting_get_price(0, 3), 0) << "a negative price reads 0";
+    EXPECT_EQ(op_setting_get_price(0, 8), 100) << "outside the table: the first price";
+    EXPECT_EQ(op_setting_get_price(0, -1), 100);
     EXPECT_EQ(gp_price_mode(), 2);
     op.gp_bonus = 9;
     EXPECT_EQ(gp_price_mode(), 0);
@@ -157,61 +157,61 @@ TEST(Prices, ModeAndPlayKind) {
 }
 
 TEST(PlayerDataTest, DefaultRecordLoadAndName) {
-    cardimpl::pdata_unload();
-    EXPECT_FALSE(cardimpl::pdata_is_loaded());
+    pdata_unload();
+    EXPECT_FALSE(pdata_is_loaded());
     // A play without a card keeps its points on the default record until its entry is
     // left or its credit ends; a new entry starts with nothing of it.
-    cardimpl::pdata_current().game_points = 50;
-    EXPECT_EQ(cardimpl::pdata_get_game_points(), 50.0f);
-    cardimpl::pdata_clear_entry();
-    EXPECT_EQ(cardimpl::pdata_get_game_points(), 0.0f);
-    cardimpl::pdata_current().game_points = 20;
-    cardimpl::pdata_end_play();
-    EXPECT_EQ(cardimpl::pdata_get_game_points(), 0.0f);
-    cardimpl::pdata_current().game_points = 30;
+    pdata_current().game_points = 50;
+    EXPECT_EQ(pdata_get_game_points(), 50.0f);
+    pdata_clear_entry();
+    EXPECT_EQ(pdata_get_game_points(), 0.0f);
+    pdata_current().game_points = 20;
+    pdata_end_play();
+    EXPECT_EQ(pdata_get_game_points(), 0.0f);
+    pdata_current().game_points = 30;
 
-    PlayerSaveRecord& slot = cardimpl::save_slot_record();
+    PlayerSaveRecord& slot = save_slot_record();
     save_record_init(slot);
     ASSERT_TRUE(save_set_name("A-VERY-LONG-PILOT-NAME-OF-40-CHARACTERS!", slot));
-    ASSERT_TRUE(cardimpl::save_slot_load_pdata());
-    EXPECT_TRUE(cardimpl::pdata_is_loaded());
-    EXPECT_EQ(cardimpl::pdata_get_game_points(), 0.0f) << "a loaded player takes nothing of the default record";
-    EXPECT_NE(cardimpl::pdata_current().state, 0u) << "a loaded card's player may start";
-    cardimpl::pdata_clear_entry();
-    EXPECT_EQ(cardimpl::pdata_current().state, 0u) << "an entry left without a credit starts no game";
-    EXPECT_TRUE(cardimpl::pdata_is_loaded());
-    ASSERT_TRUE(cardimpl::save_slot_load_pdata());
+    ASSERT_TRUE(save_slot_load_pdata());
+    EXPECT_TRUE(pdata_is_loaded());
+    EXPECT_EQ(pdata_get_game_points(), 0.0f) << "a loaded player takes nothing of the default record";
+    EXPECT_NE(pdata_current().state, 0u) << "a loaded card's player may start";
+    pdata_clear_entry();
+    EXPECT_EQ(pdata_current().state, 0u) << "an entry left without a credit starts no game";
+    EXPECT_TRUE(pdata_is_loaded());
+    ASSERT_TRUE(save_slot_load_pdata());
     char small[8];
-    cardimpl::pdata_get_name(small, sizeof small);
+    pdata_get_name(small, sizeof small);
     EXPECT_STREQ(small, "A-VERY-");
     char full[64];
-    cardimpl::pdata_get_name(full, sizeof full);
+    pdata_get_name(full, sizeof full);
     EXPECT_EQ(std::strlen(full), 31u) << "the 32-byte name field";
     // A name from a card with control characters is handed out as shown: escaped.
     ASSERT_TRUE(save_set_name("EVIL\x1b" "c#0xff\x1b?-1\x1d", slot));
-    ASSERT_TRUE(cardimpl::save_slot_load_pdata());
-    cardimpl::pdata_get_name(full, sizeof full);
+    ASSERT_TRUE(save_slot_load_pdata());
+    pdata_get_name(full, sizeof full);
     EXPECT_STREQ(full, "EVIL\\x1Bc#0xff\\x1B?-1\\x1D");
 
-    cardimpl::pdata_current().game_points = 10.0f;
-    cardimpl::pdata_expend_game_points(4.0f);
-    cardimpl::pdata_expend_game_points(-3.0f);
-    EXPECT_EQ(cardimpl::pdata_get_game_points(), 6.0f);
-    cardimpl::pdata_expend_game_points(100.0f);
-    EXPECT_EQ(cardimpl::pdata_get_game_points(), 0.0f);
+    pdata_current().game_points = 10.0f;
+    pdata_expend_game_points(4.0f);
+    pdata_expend_game_points(-3.0f);
+    EXPECT_EQ(pdata_get_game_points(), 6.0f);
+    pdata_expend_game_points(100.0f);
+    EXPECT_EQ(pdata_get_game_points(), 0.0f);
 
     slot.b[700] ^= 1;   // a broken slot record loads nothing
-    cardimpl::pdata_unload();
-    EXPECT_FALSE(cardimpl::save_slot_load_pdata());
-    EXPECT_FALSE(cardimpl::pdata_is_loaded());
+    pdata_unload();
+    EXPECT_FALSE(save_slot_load_pdata());
+    EXPECT_FALSE(pdata_is_loaded());
     save_record_init(slot);
 }
 
 TEST(PlayerDataTest, FriendsCountersPointsAndTheEndViews) {
-    PlayerSaveRecord& slot = cardimpl::save_slot_record();
+    PlayerSaveRecord& slot = save_slot_record();
     save_record_init(slot);
-    ASSERT_TRUE(cardimpl::save_slot_load_pdata());
-    PlayerData& pd = cardimpl::pdata_current();
+    ASSERT_TRUE(save_slot_load_pdata());
+    PlayerData& pd = pdata_current();
     pd.friend_capacity = 4;
     const struct {
         const char* what;
@@ -226,12 +226,12 @@ TEST(PlayerDataTest, FriendsCountersPointsAndTheEndViews) {
         {"room again", true, 15, true, 4},
     };
     for (const auto& st : steps) {
-        EXPECT_EQ(st.add ? cardimpl::pdata_friend_add(st.id) : cardimpl::pdata_friend_remove(st.id), st.ok) << st.what;
-        EXPECT_EQ(cardimpl::pdata_friend_count(), st.count) << st.what;
+        EXPECT_EQ(st.add ? pdata_friend_add(st.id) : pdata_friend_remove(st.id), st.ok) << st.what;
+        EXPECT_EQ(pdata_friend_count(), st.count) << st.what;
     }
     uint32_t ids[10];
     uint8_t flags[10];
-    EXPECT_EQ(cardimpl::pdata_friend_ids(ids, flags), 4);
+    EXPECT_EQ(pdata_friend_ids(ids, flags), 4);
     EXPECT_EQ(ids[1], 13u) << "compacted after the removal";
     EXPECT_EQ(ids[3], 15u);
     // A listed friend is accepted (it may be taken off) unless it carries the second mark,
@@ -241,46 +241,46 @@ TEST(PlayerDataTest, FriendsCountersPointsAndTheEndViews) {
         uint32_t id;
         bool accepted;
     } asks[] = {{11, false}, {13, true}, {15, true}, {20, false}, {0, false}};
-    for (const auto& a : asks) EXPECT_EQ(cardimpl::pdata_friend_can_add(a.id), a.accepted) << a.id;
-    EXPECT_FALSE(cardimpl::pdata_friend_remove(11));
-    EXPECT_EQ(cardimpl::pdata_friend_count(), 4);
+    for (const auto& a : asks) EXPECT_EQ(pdata_friend_can_add(a.id), a.accepted) << a.id;
+    EXPECT_FALSE(pdata_friend_remove(11));
+    EXPECT_EQ(pdata_friend_count(), 4);
     pd.friends[0].flag = 0;
     pd.friend_capacity = 7;   // not a capacity the record can hold
-    EXPECT_EQ(cardimpl::pdata_friend_capacity(), 0);
-    EXPECT_FALSE(cardimpl::pdata_friend_can_add(20));
+    EXPECT_EQ(pdata_friend_capacity(), 0);
+    EXPECT_FALSE(pdata_friend_can_add(20));
 
-    EXPECT_TRUE(cardimpl::pdata_add_material_total(34, 5));
-    EXPECT_TRUE(cardimpl::pdata_add_material_total(34, INT32_MAX));
+    EXPECT_TRUE(pdata_add_material_total(34, 5));
+    EXPECT_TRUE(pdata_add_material_total(34, INT32_MAX));
     EXPECT_EQ(pd.material_totals[34], INT32_MAX) << "saturates";
-    EXPECT_FALSE(cardimpl::pdata_add_material_total(35, 1));
-    EXPECT_FALSE(cardimpl::pdata_add_material_total(-1, 1));
+    EXPECT_FALSE(pdata_add_material_total(35, 1));
+    EXPECT_FALSE(pdata_add_material_total(-1, 1));
     pd.allowances[2] = 3;
-    EXPECT_EQ(cardimpl::pdata_counter_allowance(2), 3);
-    EXPECT_EQ(cardimpl::pdata_counter_allowance(35), -1);
+    EXPECT_EQ(pdata_counter_allowance(2), 3);
+    EXPECT_EQ(pdata_counter_allowance(35), -1);
 
     pd.game_points = 30.0f;
-    cardimpl::pdata_forfeit_game_points(NAN);
+    pdata_forfeit_game_points(NAN);
     EXPECT_EQ(pd.game_points, 30.0f) << "bad input takes nothing";
-    cardimpl::pdata_forfeit_game_points(10.0f);
+    pdata_forfeit_game_points(10.0f);
     EXPECT_EQ(pd.game_points, 20.0f);
     // The points a play leaves are kept for a start with them, added once to a later player.
     cardimpl::pdata_keep_unused_game_points();
     EXPECT_EQ(pd.game_points, 0.0f);
     float taken = 0;
-    EXPECT_TRUE(cardimpl::pdata_unused_game_points(&taken));
+    EXPECT_TRUE(pdata_unused_game_points(&taken));
     EXPECT_EQ(taken, 20.0f);
     pd.game_points = 5.0f;
-    EXPECT_TRUE(cardimpl::pdata_take_unused_gp(&taken));
+    EXPECT_TRUE(pdata_take_unused_gp(&taken));
     EXPECT_EQ(taken, 20.0f);
     EXPECT_EQ(pd.game_points, 25.0f);
-    EXPECT_FALSE(cardimpl::pdata_take_unused_gp(&taken)) << "taken once";
+    EXPECT_FALSE(pdata_take_unused_gp(&taken)) << "taken once";
     EXPECT_EQ(pd.game_points, 25.0f);
     pd.game_points = NAN;
     cardimpl::pdata_keep_unused_game_points();
-    EXPECT_FALSE(cardimpl::pdata_unused_game_points(&taken)) << "a bad amount keeps nothing";
-    cardimpl::pdata_set_name("");
+    EXPECT_FALSE(pdata_unused_game_points(&taken)) << "a bad amount keeps nothing";
+    pdata_set_name("");
     EXPECT_TRUE(pd.status & pdstatus::NAME_REFUSED);
-    cardimpl::pdata_set_name("ACE");
+    pdata_set_name("ACE");
     EXPECT_FALSE(pd.status & pdstatus::NAME_REFUSED);
 
     // The End's views: tokens 29..34 of each row, the new items little-endian.
@@ -291,17 +291,17 @@ TEST(PlayerDataTest, FriendsCountersPointsAndTheEndViews) {
     pd.items.b[PDATA_ITEMS_NEW + 46] = 0x34;
     pd.items.b[PDATA_ITEMS_NEW + 47] = 0x12;
     uint32_t g[6], paid[6], b[6];
-    ASSERT_TRUE(cardimpl::pdata_end_tokens(g, paid, b));
+    ASSERT_TRUE(pdata_end_tokens(g, paid, b));
     EXPECT_EQ(g[0], 1u);
     EXPECT_EQ(paid[5], 2u);
     EXPECT_EQ(b[1], 3u);
     uint16_t items[24];
-    ASSERT_TRUE(cardimpl::pdata_new_items(items));
+    ASSERT_TRUE(pdata_new_items(items));
     EXPECT_EQ(items[23], 0x1234);
-    cardimpl::pdata_clear_tokens();
+    pdata_clear_tokens();
     EXPECT_EQ(pd.tokens[0][28], 0u);
-    cardimpl::pdata_unload();
-    EXPECT_FALSE(cardimpl::pdata_end_tokens(g, paid, b)) << "no player: nothing to upload";
+    pdata_unload();
+    EXPECT_FALSE(pdata_end_tokens(g, paid, b)) << "no player: nothing to upload";
 }
 
 // A write the reader refuses seals the card: no more writes until it is given back.
@@ -346,25 +346,25 @@ PlayerSaveRecord populated_save(uint32_t card_id) {
 
 TEST(SaveSlotPlayerData, RoundTripKeepsEveryByteAndTakesEdits) {
     const PlayerSaveRecord a = populated_save(4242);
-    cardimpl::save_slot_record() = a;
-    ASSERT_TRUE(cardimpl::save_slot_load_pdata());
-    PlayerData& pd = cardimpl::pdata_current();
+    save_slot_record() = a;
+    ASSERT_TRUE(save_slot_load_pdata());
+    PlayerData& pd = pdata_current();
     EXPECT_EQ(pd.player_id, 4242);
     EXPECT_EQ(std::string(pd.name), std::string(31, 'L'));
     EXPECT_EQ(0, std::memcmp(pd.custom.b, a.b + cardofs::SAVE_CUSTOM, sizeof pd.custom.b));
     EXPECT_EQ(bool(pd.status & pdstatus::NAME_REFUSED), bool(bytes::get_u32le(a.b + cardofs::SAVE_FLAGS) & 0x4000));
 
     // Stored into a slot that no longer holds this card: byte-identical.
-    save_record_init(cardimpl::save_slot_record());
-    cardimpl::save_slot_store_pdata();
-    EXPECT_EQ(0, std::memcmp(cardimpl::save_slot_record().b, a.b, sizeof a.b));
+    save_record_init(save_slot_record());
+    save_slot_store_pdata();
+    EXPECT_EQ(0, std::memcmp(save_slot_record().b, a.b, sizeof a.b));
 
     // Edits reach exactly their fields.
     std::strcpy(pd.name, "ACE");
     pd.custom.b[5] ^= 0xFF;
     pd.status ^= pdstatus::NAME_REFUSED;
-    cardimpl::save_slot_store_pdata();
-    const PlayerSaveRecord& b = cardimpl::save_slot_record();
+    save_slot_store_pdata();
+    const PlayerSaveRecord& b = save_slot_record();
     EXPECT_TRUE(save_record_valid(b));
     EXPECT_EQ(save_get_name(b), "ACE");
     EXPECT_EQ(b.b[cardofs::SAVE_CUSTOM + 5], uint8_t(a.b[cardofs::SAVE_CUSTOM + 5] ^ 0xFF));
@@ -376,8 +376,8 @@ TEST(SaveSlotPlayerData, RoundTripKeepsEveryByteAndTakesEdits) {
             ASSERT_EQ(b.b[i], a.b[i]) << "byte " << i;
         }
     }
-    cardimpl::pdata_unload();
-    save_record_init(cardimpl::save_slot_record());
+    pdata_unload();
+    save_record_init(save_slot_record());
 }
 
 TEST(CardWriteSuppressed, ByDebugFlagsAndPermission) {

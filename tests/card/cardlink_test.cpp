@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "card/card_services.h"
 #include "card/card_imports.h"
 #include "card/cardbackup.h"
 #include "card/cardbuild.h"
@@ -24,7 +25,6 @@
 #include "platform/serial.h"
 #include "tmp_root.h"
 
-using namespace cardimpl;
 
 namespace {
 
@@ -183,7 +183,7 @@ TEST_F(CardLink, ReaderInitFailedAndEject) {
     reader->set_init_ok(false);
     ASSERT_TRUE(until([] { return (card_task_flags() & cardflag::FAILED) != 0; }));
     EXPECT_FALSE(card_task_flags() & cardflag::READY);
-    EXPECT_EQ(cardimpl::card_reader_result(), 8) << "the start-up check's reader error";
+    EXPECT_EQ(card_reader_result(), 8) << "the start-up check's reader error";
     card_task_destroy();
     reader.reset();
     start();
@@ -221,7 +221,7 @@ TEST_F(CardLink, TakesCardsOnlyWhenLetKeepsAHeldCardAndEjectsOnce) {
     EXPECT_TRUE(card_is_usable(0));
 
     ASSERT_TRUE(card_slot_set_hold(0, true));
-    EXPECT_TRUE(card_slot_is_held(0));
+    EXPECT_TRUE(cardimpl::card_slot_is_held(0));
     EXPECT_TRUE(card_request_eject(0)) << "taken, carried out when the hold ends";
     frames(3 * CARD_STATUS_INTERVAL);
     EXPECT_TRUE(reader->has_card()) << "a held card stays in the reader";
@@ -248,10 +248,10 @@ TEST_F(CardLink, ReaderLateOrGoneComesBack) {
     card_task_create("CARDT");
     reader = std::make_unique<FakeCardReader>(root.path + "/board/serial/CARDT");
     silent(5 * 60 + 10);   // five seconds of frames with nobody answering
-    EXPECT_EQ(cardimpl::card_reader_result(), 8) << "no answer to the start is a reader error meanwhile";
+    EXPECT_EQ(card_reader_result(), 8) << "no answer to the start is a reader error meanwhile";
     reader->insert(fake_card(31, "LATE"));
     ASSERT_TRUE(until([] { return card_is_in_use(0) && !card_is_busy(0); }));
-    EXPECT_EQ(cardimpl::card_reader_result(), 2);
+    EXPECT_EQ(card_reader_result(), 2);
     EXPECT_GE(reader->commands(cardlink::INIT), 2) << "INIT was asked again";
     CardRecord r;
     ASSERT_TRUE(card_get_record(0, r));
@@ -259,11 +259,11 @@ TEST_F(CardLink, ReaderLateOrGoneComesBack) {
 
     silent(CARD_STATUS_INTERVAL + CARD_REPLY_TIMEOUT + 5);   // the reader goes away
     EXPECT_TRUE(card_is_detected(0)) << "the card is kept while the reader is away";
-    EXPECT_EQ(cardimpl::card_reader_result(), 8);
+    EXPECT_EQ(card_reader_result(), 8);
     const int inits = reader->commands(cardlink::INIT), reads = reader->commands(cardlink::READ);
     ASSERT_TRUE(until([&] { return reader->commands(cardlink::READ) > reads && card_is_in_use(0) && !card_is_busy(0); }));
     EXPECT_GT(reader->commands(cardlink::INIT), inits) << "the reader is started again";
-    EXPECT_EQ(cardimpl::card_reader_result(), 2);
+    EXPECT_EQ(card_reader_result(), 2);
     ASSERT_TRUE(card_get_record(0, r));
     EXPECT_EQ(card_record_name(r), "LATE");
     EXPECT_TRUE(card_is_usable(0));
@@ -711,14 +711,14 @@ TEST_F(CardLink, SealUpWritesTheSealedRecordOnceThenNothing) {
     EXPECT_TRUE(card_block_status(reader->writes().back().image, &r) & cardstat::SEALED);
     EXPECT_EQ(card_rec_u32(r, cardofs::CARD_ID), 70u);
     EXPECT_FALSE(card_write_failed(0));
-    EXPECT_TRUE(cardimpl::card_record_is_sealed(0));
+    EXPECT_TRUE(card_record_is_sealed(0));
     EXPECT_FALSE(card_request_write(0, nullptr, false, nullptr)) << "sealed: no more writes";
 
     reader->remove();
     ASSERT_TRUE(until([] { return !card_is_detected(0); }));
     reader->insert(reader->card());
     ASSERT_TRUE(until([] { return card_is_in_use(0) && !card_is_busy(0); }));
-    EXPECT_TRUE(cardimpl::card_record_is_sealed(0)) << "the seal is on the card";
+    EXPECT_TRUE(card_record_is_sealed(0)) << "the seal is on the card";
 
     // A write that failed seals the slot: the seal-up write is refused then.
     reader->remove();
@@ -774,15 +774,15 @@ TEST_F(CardLink, FlowsWithoutTheEntryScreens) {
         reader->remove();
         ASSERT_TRUE(until([] { return !card_is_detected(0); }));
     };
-    EXPECT_EQ(cardimpl::card_reader_result(), 4) << "no answer to INIT yet";
+    EXPECT_EQ(card_reader_result(), 4) << "no answer to INIT yet";
     CardRecord r;
     {
         SCOPED_TRACE("new card: provisional record, registered, one write");
         ready_with(fake_blank_card(60));
-        EXPECT_EQ(cardimpl::card_reader_result(), 2);
-        EXPECT_FALSE(cardimpl::card_needs_version_up(0)) << "a blank card is not a record";
-        ASSERT_TRUE(cardimpl::card_make_new_record());
-        ASSERT_TRUE(cardimpl::card_record_mark_registered());
+        EXPECT_EQ(card_reader_result(), 2);
+        EXPECT_FALSE(card_needs_version_up(0)) << "a blank card is not a record";
+        ASSERT_TRUE(card_make_new_record());
+        ASSERT_TRUE(card_record_mark_registered());
         const size_t n = reader->writes().size();
         ASSERT_TRUE(card_request_write(0));
         settle();
@@ -799,10 +799,10 @@ TEST_F(CardLink, FlowsWithoutTheEntryScreens) {
     {
         SCOPED_TRACE("new card registered by the entry: the update record rebuilt from the save slot stays registered");
         ready_with(fake_blank_card(61));
-        save_record_init(cardimpl::save_slot_record());  // a new card's save slot, as the card check leaves it
-        ASSERT_TRUE(cardimpl::card_make_new_record());
-        ASSERT_TRUE(cardimpl::card_record_mark_registered());
-        cardimpl::card_build_update_record();
+        save_record_init(save_slot_record());  // a new card's save slot, as the card check leaves it
+        ASSERT_TRUE(card_make_new_record());
+        ASSERT_TRUE(card_record_mark_registered());
+        card_build_update_record();
         ASSERT_TRUE(card_request_write(0));
         settle();
         const uint32_t st = last_write(r);
@@ -816,50 +816,50 @@ TEST_F(CardLink, FlowsWithoutTheEntryScreens) {
         SCOPED_TRACE("existing card: loaded, played, the stats reach the card, then the server");
         FakeServer::install(0);
         ready_with(fake_card(62, "ASTRA"));
-        ASSERT_TRUE(cardimpl::card_record_to_save_slot());
-        ASSERT_TRUE(cardimpl::save_slot_load_pdata());
+        ASSERT_TRUE(card_record_to_save_slot());
+        ASSERT_TRUE(save_slot_load_pdata());
         char name[32];
-        cardimpl::pdata_get_name(name, sizeof name);
+        pdata_get_name(name, sizeof name);
         EXPECT_STREQ(name, "ASTRA");
         PlayerStats st;
-        cardimpl::pdata_get_stats(st);
+        pdata_get_stats(st);
         st.b[pdstats::RANK] = 17;
         bytes::put_u16le(st.b + pdstats::MATERIALS + 2 * 3, 321);
-        cardimpl::pdata_set_stats(st);
-        cardimpl::save_slot_store_pdata();
-        ASSERT_TRUE(cardimpl::save_slot_upload_start());
-        EXPECT_EQ(cardimpl::save_upload_state().state, 2);
-        EXPECT_FALSE(cardimpl::save_slot_upload_start()) << "one upload at a time";
-        for (int i = 0; i < 300 && cardimpl::save_upload_state().state == 2; ++i) {
+        pdata_set_stats(st);
+        save_slot_store_pdata();
+        ASSERT_TRUE(save_slot_upload_start());
+        EXPECT_EQ(save_upload_state().state, 2);
+        EXPECT_FALSE(save_slot_upload_start()) << "one upload at a time";
+        for (int i = 0; i < 300 && save_upload_state().state == 2; ++i) {
             frames(1);
             save_sync_step();
         }
-        EXPECT_EQ(cardimpl::save_upload_state().state, 1);
-        EXPECT_EQ(cardimpl::save_upload_state().result, 1);
+        EXPECT_EQ(save_upload_state().state, 1);
+        EXPECT_EQ(save_upload_state().result, 1);
         EXPECT_EQ(FakeServer::sends, 1);
         ASSERT_TRUE(last_write(r) & cardstat::VALID);
         EXPECT_EQ(card_record_name(r), "ASTRA");
         EXPECT_EQ(r.b[1609], 17) << "the rank on the card";
         EXPECT_EQ(r.b[1637], 17) << "the highest rank follows it";
         EXPECT_EQ(bytes::get_u16le(r.b + 1048 + 2 * 3), 321) << "material 3 on the card";
-        cardimpl::pdata_unload();
+        pdata_unload();
         take_out();
     }
     {
         SCOPED_TRACE("a credit's writes: each raises the card's write count, with the record rebuilt in between");
         ready_with(fake_card(64, "COUNT"));
-        ASSERT_TRUE(cardimpl::card_record_to_save_slot());
-        ASSERT_TRUE(cardimpl::save_slot_load_pdata());
+        ASSERT_TRUE(card_record_to_save_slot());
+        ASSERT_TRUE(save_slot_load_pdata());
         uint32_t counts[2] = {};
         for (uint32_t& c : counts) {
-            cardimpl::card_build_update_record();
+            card_build_update_record();
             ASSERT_TRUE(card_request_write(0));
             settle();
             ASSERT_TRUE(last_write(r) & cardstat::VALID);
             c = card_rec_u32(r, cardofs::WRITE_COUNT);
         }
         EXPECT_EQ(counts[1], counts[0] + 1);
-        cardimpl::pdata_unload();
+        pdata_unload();
         take_out();
     }
     {
@@ -869,7 +869,7 @@ TEST_F(CardLink, FlowsWithoutTheEntryScreens) {
         card_record_set_name(server, "REISSUED");
         card_rec_set_u32(server, cardofs::GAME_VERSION, 0x04070000u);
         card_rec_set_u32(server, cardofs::CONDITION, 2);
-        ASSERT_TRUE(cardimpl::card_reissue_record(server, 63, 0x04070000));
+        ASSERT_TRUE(card_reissue_record(server, 63, 0x04070000));
         ASSERT_TRUE(card_request_write(0, nullptr, true));
         settle();
         ASSERT_TRUE(last_write(r) & cardstat::VALID);
@@ -879,7 +879,7 @@ TEST_F(CardLink, FlowsWithoutTheEntryScreens) {
         EXPECT_EQ(card_record_name(r), "REISSUED");
         EXPECT_FALSE(card_write_failed(0));
         card_slot_seal(0);
-        EXPECT_FALSE(cardimpl::card_reissue_record(server, 63, 0x04070000)) << "not onto a sealed card";
+        EXPECT_FALSE(card_reissue_record(server, 63, 0x04070000)) << "not onto a sealed card";
         take_out();
     }
     {
@@ -890,10 +890,10 @@ TEST_F(CardLink, FlowsWithoutTheEntryScreens) {
         card_image_build(rec, old.blocks[0], CARD_IMAGE_VERSION_OLD);
         ready_with(old);
         EXPECT_TRUE(card_is_old_format(0));
-        EXPECT_TRUE(cardimpl::card_needs_version_up(0));
+        EXPECT_TRUE(card_needs_version_up(0));
         EXPECT_FALSE(card_is_usable(0));
-        cardimpl::card_select_version_record();
-        ASSERT_TRUE(cardimpl::card_upgrade());
+        card_select_version_record();
+        ASSERT_TRUE(card_upgrade());
         settle();
         ASSERT_TRUE(last_write(r) & cardstat::VALID);
         EXPECT_EQ(bytes::get_u32le(reader->writes().back().image.b + 4), CARD_IMAGE_VERSION);
@@ -901,9 +901,9 @@ TEST_F(CardLink, FlowsWithoutTheEntryScreens) {
         EXPECT_TRUE(card_is_usable(0));
         EXPECT_FALSE(card_is_old_format(0));
         VersionNotices n;
-        cardimpl::save_record_convert_old(0x04070000, n);
+        save_record_convert_old(0x04070000, n);
         EXPECT_TRUE(n.renewal && n.chip && n.class_point);
-        cardimpl::save_record_convert_old(0x05000000, n);
+        save_record_convert_old(0x05000000, n);
         EXPECT_FALSE(n.renewal || n.chip || n.class_point);
         take_out();
     }
@@ -922,7 +922,7 @@ TEST_F(CardLink, FlowsWithoutTheEntryScreens) {
         uint32_t id = 70;
         for (const auto& row : rows) {
             ready_with(fake_card(id++, "FAULTS"));
-            ASSERT_TRUE(cardimpl::card_reseal_with_errors(row.faults, row.version, row.game_id, false, 0));
+            ASSERT_TRUE(card_reseal_with_errors(row.faults, row.version, row.game_id, false, 0));
             settle();
             EXPECT_FALSE(card_write_failed(0)) << row.want;
             EXPECT_TRUE(last_write(r) & row.want) << std::hex << row.want;

@@ -76,9 +76,9 @@ TEST(SaveRecordMap, CardAndStatsCarryEveryFieldTheyHold) {
     for (int t = 0; t < 4; ++t) EXPECT_EQ(used[t], src.b[2064 + 28 * t]) << "the type records' first bytes";
     uint8_t prev[PREV_STATS_SIZE];
     std::memset(prev, 0xEE, sizeof prev);
-    ASSERT_TRUE(cardimpl::stats_to_prev_head(&st, prev));
+    ASSERT_TRUE(stats_to_prev_head(&st, prev));
     EXPECT_EQ(std::memcmp(prev, card.b + CARD_STATS_BASE, PREV_STATS_SIZE), 0) << "the card's own layout";
-    EXPECT_FALSE(cardimpl::stats_to_prev_head(nullptr, prev));
+    EXPECT_FALSE(stats_to_prev_head(nullptr, prev));
 }
 
 // What a card write changed, by field name: the fields whose bytes differ, nothing else
@@ -119,23 +119,23 @@ TEST(SaveRecordMap, PinSurvivesTheFavouriteChips) {
 
 struct PlayerDataFixture : ::testing::Test {
     void SetUp() override {
-        cardimpl::pdata_unload();
-        PlayerSaveRecord& slot = cardimpl::save_slot_record();
+        pdata_unload();
+        PlayerSaveRecord& slot = save_slot_record();
         slot = patterned(501);
-        ASSERT_TRUE(cardimpl::save_slot_load_pdata());
+        ASSERT_TRUE(save_slot_load_pdata());
     }
     void TearDown() override {
-        cardimpl::pdata_unload();
-        save_record_init(cardimpl::save_slot_record());
+        pdata_unload();
+        save_record_init(save_slot_record());
         cardimpl::mission_table_install(nullptr);
         cardimpl::pdata_set_seed_limit(MATERIAL_CAP);
         card_imports().continue_phase = card_imports_defaults().continue_phase;
     }
-    PlayerData& pd() { return cardimpl::pdata_current(); }
+    PlayerData& pd() { return pdata_current(); }
 };
 
 TEST_F(PlayerDataFixture, LoadAndStoreKeepEveryField) {
-    const PlayerSaveRecord src = cardimpl::save_slot_record();
+    const PlayerSaveRecord src = save_slot_record();
     EXPECT_EQ(pd().stats.b[pdstats::RANK], src.b[1813]);
     // The record's customise block carries the developed set; developed items are held.
     EXPECT_EQ(std::memcmp(pd().items.b + PDATA_ITEMS_DEVELOPED, src.b + 448, PDATA_ITEM_INFO_SIZE), 0);
@@ -146,35 +146,35 @@ TEST_F(PlayerDataFixture, LoadAndStoreKeepEveryField) {
     PlayerStats st = pd().stats;
     st.b[pdstats::RANK] = 44;
     st.b[pdstats::RANK_HIGHEST] = 3;
-    cardimpl::pdata_set_stats(st);
+    pdata_set_stats(st);
     EXPECT_EQ(pd().stats.b[pdstats::RANK_HIGHEST], 44) << "kept at least the current rank";
     pd().friend_capacity = 10;
-    ASSERT_TRUE(cardimpl::pdata_friend_add(900));
+    ASSERT_TRUE(pdata_friend_add(900));
     pd().tokens[0][30] = 5;
     pd().misconduct = 70000;
-    cardimpl::save_slot_store_pdata();
-    const PlayerSaveRecord& out = cardimpl::save_slot_record();
+    save_slot_store_pdata();
+    const PlayerSaveRecord& out = save_slot_record();
     EXPECT_TRUE(save_record_valid(out));
     EXPECT_EQ(out.b[1813], 44);
     EXPECT_EQ(out.b[1841], 44);
     EXPECT_EQ(get_u16le(out.b + cardofs::SAVE_CHEAT_COUNT), 0xFFFF) << "saturates in 16 bits";
     EXPECT_EQ(std::memcmp(out.b + 1927, src.b + 1927, 33), 0) << "bytes no field names are untouched";
     // Reloading the same card keeps what the record has no room for; another card does not.
-    ASSERT_TRUE(cardimpl::save_slot_load_pdata());
-    EXPECT_EQ(cardimpl::pdata_friend_count(), 1);
+    ASSERT_TRUE(save_slot_load_pdata());
+    EXPECT_EQ(pdata_friend_count(), 1);
     EXPECT_EQ(pd().tokens[0][30], 5u);
-    cardimpl::save_slot_record() = patterned(502);
-    ASSERT_TRUE(cardimpl::save_slot_load_pdata());
-    EXPECT_EQ(cardimpl::pdata_friend_count(), 0);
+    save_slot_record() = patterned(502);
+    ASSERT_TRUE(save_slot_load_pdata());
+    EXPECT_EQ(pdata_friend_count(), 0);
     EXPECT_EQ(pd().tokens[0][30], 0u);
     // Items and the customise block's copy of them stay one.
     CustomItemWork items;
-    cardimpl::pdata_copy_custom_block(items);
+    pdata_copy_custom_block(items);
     items.b[PDATA_ITEMS_DEVELOPED + 10] = 0x81;
     items.b[PDATA_ITEMS_HELD + 10] = 0x81;
     items.b[PDATA_ITEMS_HELD + 11] = 0x01;  // held, not developed: not in the customise copy
     items.b[PDATA_ITEMS_DEVELOPED + 11] = 0x00;
-    cardimpl::pdata_set_items(items);
+    pdata_set_items(items);
     EXPECT_EQ(pd().custom.b[PDATA_CUSTOM_ITEM_INFO + 10], 0x81);
     EXPECT_EQ(pd().custom.b[PDATA_CUSTOM_ITEM_INFO + 11], 0x00);
     EXPECT_TRUE(cardimpl::pdata_item_held(80));
@@ -194,37 +194,37 @@ TEST_F(PlayerDataFixture, EventsCountersAndBoosts) {
     std::memset(st.b, 0, sizeof st.b);
     put_u16le(st.b + PDATA_STATS_EVENTS, 31);
     put_u16le(st.b + PDATA_STATS_EVENTS + 16, 32);   // not (or no longer) in the parameters
-    cardimpl::pdata_set_stats(st);
-    EXPECT_EQ(cardimpl::pdata_event_unreported_count(), 1);
-    EXPECT_FALSE(cardimpl::pdata_event_mark_reported(0));
-    EXPECT_TRUE(cardimpl::pdata_event_mark_reported(31));
-    EXPECT_TRUE(cardimpl::pdata_event_mark_reported(31)) << "already reported";
-    EXPECT_EQ(cardimpl::pdata_event_unreported_count(), 0);
-    for (int id = 40; id < 45; ++id) EXPECT_TRUE(cardimpl::pdata_event_mark_reported(id));
-    EXPECT_FALSE(cardimpl::pdata_event_is_reported(50));
+    pdata_set_stats(st);
+    EXPECT_EQ(pdata_event_unreported_count(), 1);
+    EXPECT_FALSE(pdata_event_mark_reported(0));
+    EXPECT_TRUE(pdata_event_mark_reported(31));
+    EXPECT_TRUE(pdata_event_mark_reported(31)) << "already reported";
+    EXPECT_EQ(pdata_event_unreported_count(), 0);
+    for (int id = 40; id < 45; ++id) EXPECT_TRUE(pdata_event_mark_reported(id));
+    EXPECT_FALSE(pdata_event_is_reported(50));
     // Six words full: a word of an event the player no longer takes part in is given over;
     // the live event's word stays.
-    EXPECT_TRUE(cardimpl::pdata_event_mark_reported(50));
-    EXPECT_TRUE(cardimpl::pdata_event_is_reported(50));
-    EXPECT_TRUE(cardimpl::pdata_event_is_reported(31));
+    EXPECT_TRUE(pdata_event_mark_reported(50));
+    EXPECT_TRUE(pdata_event_is_reported(50));
+    EXPECT_TRUE(pdata_event_is_reported(31));
     EXPECT_EQ(std::count(pd().reported_events, pd().reported_events + PDATA_EVENTS, uint16_t(40)), 0);
     const uint16_t battles = get_u16le(pd().stats.b + PDATA_STATS_EVENTS + 2);
-    cardimpl::pdata_add_exp(31, 2, 15);
-    cardimpl::pdata_add_exp(99, 1, 1000);   // no record of that event: nothing
+    pdata_add_exp(31, 2, 15);
+    pdata_add_exp(99, 1, 1000);   // no record of that event: nothing
     EXPECT_EQ(get_u16le(pd().stats.b + PDATA_STATS_EVENTS + 2), battles) << "the score's record counts the battle";
     EXPECT_EQ(get_u32le(pd().stats.b + pdstats::EVENT_POINT), 15u);
-    cardimpl::pdata_update_events();
+    pdata_update_events();
     EXPECT_EQ(get_u16le(pd().stats.b + PDATA_STATS_EVENTS + 16), 0) << "an ended event's slot is dropped";
-    cardimpl::pdata_close_event(31);
+    pdata_close_event(31);
     EXPECT_EQ(get_u16le(pd().stats.b + PDATA_STATS_EVENTS), 0);
     put_u16le(ev, saved_id);
 
     EventResult r;
-    EXPECT_EQ(cardimpl::pdata_event_result_find(r, 5), -1) << "nothing filled";
+    EXPECT_EQ(pdata_event_result_find(r, 5), -1) << "nothing filled";
     pd().event_results[2].event_id = 9;
     pd().event_results[2].score = 1234;
-    EXPECT_EQ(cardimpl::pdata_event_result_find(r, 5), 1);
-    EXPECT_EQ(cardimpl::pdata_event_result_find(r, 9), 0);
+    EXPECT_EQ(pdata_event_result_find(r, 5), 1);
+    EXPECT_EQ(pdata_event_result_find(r, 9), 0);
     EXPECT_EQ(r.score, 1234u);
     EXPECT_EQ(cardimpl::pdata_event_result_find(nullptr, 9), -1);
 
@@ -238,27 +238,27 @@ TEST_F(PlayerDataFixture, EventsCountersAndBoosts) {
     for (const auto& c : counters) {
         PlayerStats s;
         put_u16le(s.b + pdstats::MATERIALS + 2 * c.material, uint16_t(c.start));
-        cardimpl::pdata_add_counter(c.material, c.amount, s);
+        pdata_add_counter(c.material, c.amount, s);
         EXPECT_EQ(get_u16le(s.b + pdstats::MATERIALS + 2 * c.material), c.want) << c.material << " " << c.start;
     }
     PlayerStats untouched;
-    cardimpl::pdata_add_counter(35, 5, untouched);
-    cardimpl::pdata_add_counter(-1, 5, untouched);
+    pdata_add_counter(35, 5, untouched);
+    pdata_add_counter(-1, 5, untouched);
     EXPECT_EQ(std::memcmp(untouched.b, PlayerStats().b, sizeof untouched.b), 0);
 
     BoostList l;
     l.e[0] = BoostEntry{0, 1, 10, 0, 0, {}};   // no type: never a kind's first entry
     l.e[1] = BoostEntry{4, 1, 25, 2, 0, {}};
     l.e[2] = BoostEntry{5, 1, 50, 1, 0, {}};
-    EXPECT_EQ(cardimpl::boost_ticket_find_type(l, 4), -1) << "an empty list is not read";
+    EXPECT_EQ(boost_ticket_find_type(l, 4), -1) << "an empty list is not read";
     l.count = 3;
-    EXPECT_EQ(cardimpl::boost_ticket_find_type(l, 4), 1);
+    EXPECT_EQ(boost_ticket_find_type(l, 4), 1);
     BoostEntry got;
-    EXPECT_EQ(cardimpl::boost_find_kind(&got, 1, l), 1) << "the first entry of the kind";
+    EXPECT_EQ(boost_find_kind(&got, 1, l), 1) << "the first entry of the kind";
     EXPECT_EQ(got.value, 25);
-    EXPECT_EQ(cardimpl::boost_find_kind(nullptr, 7, l), -1);
+    EXPECT_EQ(boost_find_kind(nullptr, 7, l), -1);
     l.count = 999;
-    EXPECT_EQ(cardimpl::boost_ticket_find_type(l, 99), -1) << "a wild count stays inside the list";
+    EXPECT_EQ(boost_ticket_find_type(l, 99), -1) << "a wild count stays inside the list";
 }
 
 TEST_F(PlayerDataFixture, RankMissionAndContinuePhase) {
@@ -266,15 +266,15 @@ TEST_F(PlayerDataFixture, RankMissionAndContinuePhase) {
     rows[4].seconds = 300;
     rows[117].seconds = 900;
     cardimpl::mission_table_install(rows.data());
-    EXPECT_EQ(cardimpl::mission_table_row(0), nullptr);
-    EXPECT_EQ(cardimpl::mission_table_row(119), nullptr);
+    EXPECT_EQ(mission_table_row(0), nullptr);
+    EXPECT_EQ(mission_table_row(119), nullptr);
     const struct {
         int asked, number, timer;
     } missions[] = {{5, 5, 300}, {500, 118, 900}, {0, 0, 0}};
     for (const auto& m : missions) {
         put_u16le(pd().stats.b + pdstats::MISSION_POINTS, 77);
-        cardimpl::pdata_set_rank_mission(m.asked);
-        const RankMission rm = cardimpl::pdata_rank_mission();
+        pdata_set_rank_mission(m.asked);
+        const RankMission rm = pdata_rank_mission();
         EXPECT_EQ(rm.number, m.number) << m.asked;
         EXPECT_EQ(rm.timer, m.timer) << m.asked;
         EXPECT_EQ(rm.point, 0) << "progress cleared";
@@ -283,11 +283,11 @@ TEST_F(PlayerDataFixture, RankMissionAndContinuePhase) {
     static int opens, closes;
     opens = closes = 0;
     card_imports().continue_phase = [](bool open) { ++(open ? opens : closes); };
-    EXPECT_EQ(cardimpl::pdata_get_continue_state(), -1);
+    EXPECT_EQ(pdata_get_continue_state(), -1);
     // The pending bit alone opens nothing while points are left.
     pd().game_points = 5;
     pd().per_play |= pdplay::CONTINUE_PENDING;
-    cardimpl::gp_continue_step();
+    gp_continue_step();
     EXPECT_EQ(opens, 0);
     // Charged battle time that finds no points asks for the notice, with its 20 s.
     pd().game_points = 1.0f / 120.0f;
@@ -299,45 +299,45 @@ TEST_F(PlayerDataFixture, RankMissionAndContinuePhase) {
     cardimpl::pdata_play_time_step(true, 1000000 + 1000000 / 60, 1);
     EXPECT_EQ(pd().game_points, 0.0f);
     EXPECT_TRUE(pd().per_play & pdplay::CONTINUE_PENDING);
-    EXPECT_EQ(cardimpl::pdata_get_continue_countdown(), 20 * 60);
-    cardimpl::gp_continue_step();
+    EXPECT_EQ(pdata_get_continue_countdown(), 20 * 60);
+    gp_continue_step();
     EXPECT_EQ(opens, 1);
-    EXPECT_EQ(cardimpl::pdata_get_continue_state(), 0);
+    EXPECT_EQ(pdata_get_continue_state(), 0);
     // The notice's task clears the bit when it shows: the phase goes on.
     pd().per_play &= ~pdplay::CONTINUE_PENDING;
-    cardimpl::gp_continue_step();
+    gp_continue_step();
     EXPECT_EQ(closes, 0);
-    EXPECT_FALSE(cardimpl::pdata_continue_hurry()) << "more than 17 seconds left";
-    for (int i = 0; i < 4 * 60; ++i) cardimpl::gp_continue_step();
+    EXPECT_FALSE(pdata_continue_hurry()) << "more than 17 seconds left";
+    for (int i = 0; i < 4 * 60; ++i) gp_continue_step();
     pd().continue_countdown += 30;   // mid-second
-    ASSERT_TRUE(cardimpl::pdata_continue_hurry());
-    EXPECT_EQ(cardimpl::pdata_get_continue_countdown() % 60, 0);
+    ASSERT_TRUE(pdata_continue_hurry());
+    EXPECT_EQ(pdata_get_continue_countdown() % 60, 0);
     EXPECT_TRUE(pd().per_play & pdplay::HURRY);
     // A purchase that cannot be paid (no credit module answer here) leaves the phase open.
     pd().play_request |= 0x2;
-    cardimpl::gp_continue_step();
-    EXPECT_EQ(cardimpl::pdata_get_continue_state(), 0);
+    gp_continue_step();
+    EXPECT_EQ(pdata_get_continue_state(), 0);
     EXPECT_EQ(pd().play_request & 0x2, 0u);
     EXPECT_FALSE(cardimpl::pdata_points_ran_out());
     // Timed out: the play has run out of points, and nothing opens the notice again.
     pd().continue_countdown = 3;
-    for (int i = 0; i < 5; ++i) cardimpl::gp_continue_step();
-    EXPECT_EQ(cardimpl::pdata_get_continue_state(), 3);
+    for (int i = 0; i < 5; ++i) gp_continue_step();
+    EXPECT_EQ(pdata_get_continue_state(), 3);
     EXPECT_TRUE(pd().per_play & pdplay::CONTINUE_TIMED_OUT);
     EXPECT_FALSE(pd().per_play & pdplay::CONTINUE_PENDING);
     EXPECT_TRUE(cardimpl::pdata_points_ran_out());
     cardimpl::pdata_play_time_step(true, 3000000, 1);
-    cardimpl::gp_continue_step();
+    gp_continue_step();
     EXPECT_EQ(opens, 1);
     // A new play: asked again, then abandoned by the play's end.
-    cardimpl::pdata_begin_play();
+    pdata_begin_play();
     EXPECT_FALSE(cardimpl::pdata_points_ran_out());
     pd().status |= pdstatus::SESSION;
     cardimpl::pdata_play_time_step(true, 3100000, 6);
-    cardimpl::gp_continue_step();
+    gp_continue_step();
     EXPECT_EQ(opens, 2);
-    cardimpl::pdata_end_play();
-    EXPECT_EQ(cardimpl::pdata_get_continue_state(), -1);
+    pdata_end_play();
+    EXPECT_EQ(pdata_get_continue_state(), -1);
     EXPECT_EQ(closes, 2) << "every phase opened is closed";
     EXPECT_EQ(pd().per_play, 0u);
     // Outside the battle, or with the session closed, the battle's time costs nothing.
@@ -370,52 +370,52 @@ TEST_F(PlayerDataFixture, RankMissionAndContinuePhase) {
 
 TEST_F(PlayerDataFixture, FriendsRankingsMusicAndWishList) {
     pd().friend_capacity = 10;
-    for (uint32_t id = 1; id <= 12; ++id) cardimpl::pdata_friend_add(id);
+    for (uint32_t id = 1; id <= 12; ++id) pdata_friend_add(id);
     pd().friends[1].flag = 0x2;
-    EXPECT_EQ(cardimpl::pdata_friend_status(1), 1);
-    EXPECT_EQ(cardimpl::pdata_friend_status(2), 2);
-    EXPECT_EQ(cardimpl::pdata_friend_status(11), 0) << "capacity 10";
+    EXPECT_EQ(pdata_friend_status(1), 1);
+    EXPECT_EQ(pdata_friend_status(2), 2);
+    EXPECT_EQ(pdata_friend_status(11), 0) << "capacity 10";
     pd().friend_requests[0] = FriendRequest{3, 10, false};
     pd().friend_requests[1] = FriendRequest{1, 20, true};   // still pending
-    cardimpl::pdata_apply_friend_results();
-    EXPECT_EQ(cardimpl::pdata_friend_status(10), 0);
+    pdata_apply_friend_results();
+    EXPECT_EQ(pdata_friend_status(10), 0);
     EXPECT_EQ(pd().friend_requests[0].status, 0);
     EXPECT_EQ(pd().friend_requests[1].status, 1);
     uint8_t list[80];
-    ASSERT_TRUE(cardimpl::pdata_get_friend_list(list));
+    ASSERT_TRUE(pdata_get_friend_list(list));
     EXPECT_EQ(get_u32le(list), 1u);
     EXPECT_EQ(get_u32le(list + 8 * 8), 9u);
     EXPECT_EQ(get_u32le(list + 8 * 9), 0u) << "nine friends left";
     PdataFriend four[4];
-    EXPECT_EQ(cardimpl::pdata_get_friend_entries(four), 4);
+    EXPECT_EQ(pdata_get_friend_entries(four), 4);
 
     RankingRecord rr;
-    EXPECT_FALSE(cardimpl::pdata_get_ranking(1, &rr));
+    EXPECT_FALSE(pdata_get_ranking(1, &rr));
     pd().rankings[1].valid = 1;
     pd().rankings[1].rank = 12;
-    EXPECT_TRUE(cardimpl::pdata_get_ranking(1, &rr));
+    EXPECT_TRUE(pdata_get_ranking(1, &rr));
     EXPECT_EQ(rr.rank, 12);
-    EXPECT_TRUE(cardimpl::pdata_get_ranking(1, nullptr));
-    EXPECT_FALSE(cardimpl::pdata_get_ranking(4, &rr));
+    EXPECT_TRUE(pdata_get_ranking(1, nullptr));
+    EXPECT_FALSE(pdata_get_ranking(4, &rr));
 
     pd().team_music[0] = 12;
     pd().team_music[1] = 200;   // not a music of the list
     pd().team_music_kind[0] = 2;
     pd().team_music_kind[1] = 3;
-    EXPECT_EQ(cardimpl::pdata_team_music(0), 12);
-    EXPECT_EQ(cardimpl::pdata_team_music(1), -1);
-    EXPECT_EQ(cardimpl::pdata_bgm_kind_for_side(0), 2);
-    EXPECT_EQ(cardimpl::pdata_bgm_kind_for_side(1), 0);
+    EXPECT_EQ(pdata_team_music(0), 12);
+    EXPECT_EQ(pdata_team_music(1), -1);
+    EXPECT_EQ(pdata_bgm_kind_for_side(0), 2);
+    EXPECT_EQ(pdata_bgm_kind_for_side(1), 0);
     pd().music_shared = true;
-    EXPECT_EQ(cardimpl::pdata_bgm_kind_for_side(1), 2) << "side 0's choice serves both";
-    EXPECT_EQ(cardimpl::pdata_bgm_kind_for_side(2), 0);
+    EXPECT_EQ(pdata_bgm_kind_for_side(1), 2) << "side 0's choice serves both";
+    EXPECT_EQ(pdata_bgm_kind_for_side(2), 0);
 
     std::memset(pd().items.b + PDATA_ITEMS_HELD, 0, PDATA_ITEM_INFO_SIZE);
     pd().items.b[PDATA_ITEMS_HELD + 1] = 0x01;   // item 8 held
     const uint16_t wish[5] = {7, 8, 0, 9, 8};
     std::memcpy(pd().wish_list, wish, sizeof wish);
     uint8_t req[12];
-    ASSERT_TRUE(cardimpl::pdata_get_requested_items(req));
+    ASSERT_TRUE(pdata_get_requested_items(req));
     EXPECT_EQ(get_u16le(req), 7);
     EXPECT_EQ(get_u16le(req + 2), 9) << "owned ids dropped, later ones moved up";
     EXPECT_EQ(get_u16le(req + 4), 0);
@@ -425,10 +425,10 @@ TEST_F(PlayerDataFixture, FriendsRankingsMusicAndWishList) {
 TEST_F(PlayerDataFixture, WebRegistrationAndTheKeptMark) {
     uint8_t id[32], other[32];
     for (int i = 0; i < 32; ++i) id[i] = uint8_t(i + 1), other[i] = uint8_t(i + 2);
-    cardimpl::card_unregister_orvix();
-    EXPECT_FALSE(cardimpl::card_register_check(id, 0)) << "not registered";
-    cardimpl::card_register_orvix(7, id);
-    const PlayerSaveRecord& save = cardimpl::save_slot_record();
+    card_unregister_orvix();
+    EXPECT_FALSE(card_register_check(id, 0)) << "not registered";
+    card_register_orvix(7, id);
+    const PlayerSaveRecord& save = save_slot_record();
     EXPECT_TRUE(save_record_valid(save));
     EXPECT_TRUE(save_rec_u32(save, cardofs::SAVE_FLAGS) & SAVE_FLAG_WEB);
     const struct {
@@ -439,22 +439,22 @@ TEST_F(PlayerDataFixture, WebRegistrationAndTheKeptMark) {
     for (const auto& c : checks) {
         uint8_t b[32];
         std::memcpy(b, c.block, 32);
-        EXPECT_EQ(cardimpl::card_register_check(b, c.reg), c.want) << c.reg;
+        EXPECT_EQ(card_register_check(b, c.reg), c.want) << c.reg;
     }
     // The registration travels with the card record.
     CardRecord card;
     card_record_from_save(save, card);
     EXPECT_EQ(card_rec_u32(card, cardofs::CARD_WEB_REG_NO), 7u);
     EXPECT_EQ(std::memcmp(card.b + cardofs::CARD_WEB_ID, id, 32), 0);
-    cardimpl::card_unregister_orvix();
-    EXPECT_FALSE(cardimpl::card_register_check(id, 0));
+    card_unregister_orvix();
+    EXPECT_FALSE(card_register_check(id, 0));
 
-    cardimpl::save_slot_set_record_kept();
+    save_slot_set_record_kept();
     EXPECT_TRUE(save_rec_u32(save, cardofs::SAVE_FLAGS) & SAVE_FLAG_KEPT);
-    EXPECT_EQ(cardimpl::save_slot_record_index(), 0);
-    cardimpl::save_slot_clear_record_kept();
+    EXPECT_EQ(save_slot_record_index(), 0);
+    save_slot_clear_record_kept();
     EXPECT_FALSE(save_rec_u32(save, cardofs::SAVE_FLAGS) & SAVE_FLAG_KEPT);
-    EXPECT_EQ(cardimpl::save_slot_record_index(), -1);
+    EXPECT_EQ(save_slot_record_index(), -1);
     EXPECT_TRUE(save_record_valid(save));
 }
 
@@ -479,7 +479,7 @@ TEST(CardCalls, WithoutACardTaskAnswerNeutrally) {
     char text[256];
     EXPECT_STREQ(card_time_text((26u << 26) | (11u << 22) | (17u << 17) | (9u << 12) | (5u << 6) | 7u, text),
                  "26/12/17-09:05:07");
-    cardimpl::pdata_unload();
+    pdata_unload();
     EXPECT_EQ(pdata_rank_mission().number, 0);
     EXPECT_EQ(card_reader_result(), 0) << "no card task";
 }
@@ -545,7 +545,7 @@ TEST_F(PlayerDataFixture, MenuTimePastItsFreeSecondsCostsGamePoints) {
     pd().status &= ~(SESSION | RESERVE_FIRST);
 
     // Without a card: the default record holds the points bought and pays from them.
-    cardimpl::pdata_unload();
+    pdata_unload();
     pd().game_points = 260;
     pd().free_time = 0;
     for (int f = 0; f < 120; ++f) {

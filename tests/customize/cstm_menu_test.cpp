@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "card/card_services.h"
 #include "card/cardrec.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_task.h"
@@ -48,7 +49,7 @@ protected:
         cstm_art_load();
         g_player = &player;
         player.card_present = true;
-        cardimpl::save_slot_record() = PlayerSaveRecord{};  // save slot 0 of the loaded player
+        save_slot_record() = PlayerSaveRecord{};  // save slot 0 of the loaded player
         player.loaded = true;
         player.pd.stats = PlayerStats{};
         player.mark_writes();
@@ -98,8 +99,8 @@ protected:
             frame();
         }
     }
-    int answer_code() const { return cardimpl::save_slot_record().b[CSTM_SAVE_TRANSFER_BYTE] & 3; }
-    int answer_seq() const { return (cardimpl::save_slot_record().b[CSTM_SAVE_TRANSFER_BYTE] >> 2) & 1; }
+    int answer_code() const { return save_slot_record().b[CSTM_SAVE_TRANSFER_BYTE] & 3; }
+    int answer_seq() const { return (save_slot_record().b[CSTM_SAVE_TRANSFER_BYTE] >> 2) & 1; }
 };
 
 }  // namespace
@@ -145,7 +146,7 @@ TEST_F(CstmTransferTest, AnswersAndHeldMaterialsByCase) {
         EXPECT_EQ(player.card_writes(), 1);
         EXPECT_TRUE(CstmFakePlayer::slot_holds_player());
         CardRecord want = player.record;
-        card_record_from_save(cardimpl::save_slot_record(), want);
+        card_record_from_save(save_slot_record(), want);
         EXPECT_EQ(std::memcmp(want.b + CARD_HEADER_SIZE, player.record.b + CARD_HEADER_SIZE,
                               sizeof want.b - CARD_HEADER_SIZE), 0)
             << "the card holds the save slot's record";

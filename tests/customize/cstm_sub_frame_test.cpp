@@ -3,6 +3,7 @@
 // loading indicator, and a screen that leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include "card/card_services.h"
 #include "card/pdata.h"
 
 #include <cstring>
@@ -22,7 +23,7 @@
 namespace {
 
 // The current player's free-time reserve, the allowance the time-out notice reads.
-void set_allowance(float seconds) { cardimpl::pdata_current().free_time = seconds; }
+void set_allowance(float seconds) { pdata_current().free_time = seconds; }
 
 int64_t live_blocks() {
     int64_t n = 0;

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "card/card_services.h"
 #include "card/pdata.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
@@ -169,7 +170,7 @@ TEST_F(CstmShopTest, TakeSettlesOnlyWhatCanBeAfforded) {
     EXPECT_EQ(player.pd.tokens[1][token], uint32_t(2 * cost));
     EXPECT_EQ(player.pd.tokens[2][5], 2u);
     uint32_t gained[6], paid[6], bought[6];
-    ASSERT_TRUE(cardimpl::pdata_end_tokens(gained, paid, bought));
+    ASSERT_TRUE(pdata_end_tokens(gained, paid, bought));
     EXPECT_EQ(paid[token - 29], uint32_t(2 * cost));
     counter(29, 3);
     EXPECT_EQ(cstm_exchange_take(&w, &r, 0, 1), 1);  // the item

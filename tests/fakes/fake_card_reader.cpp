@@ -69,15 +69,15 @@ void CardReaderRig::step() {
 }
 
 bool CardReaderRig::ready(int frames) {
-    for (int i = 0; i < frames && !(cardimpl::card_task_flags() & cardflag::READY); ++i) step();
-    return (cardimpl::card_task_flags() & cardflag::READY) != 0;
+    for (int i = 0; i < frames && !(card_task_flags() & cardflag::READY); ++i) step();
+    return (card_task_flags() & cardflag::READY) != 0;
 }
 
 bool CardReaderRig::insert(const FakeCard& card) {
     if (!ready()) return false;
     reader->insert(card);
     for (int i = 0; i < 400; ++i) {
-        if (cardimpl::card_is_in_use(0) && !cardimpl::card_is_busy(0)) return true;
+        if (card_is_in_use(0) && !card_is_busy(0)) return true;
         step();
     }
     return false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "card/card_services.h"
 #include "card/cardfile.h"
 #include "card/reader_emu.h"
 #include "tmp_root.h"
@@ -50,7 +51,7 @@ FakeCard fake_blank_card(uint32_t card_id);
 // The card module as the cabinet runs it: a fresh storage root with the board's SRAM, the card
 // task on a pseudo-terminal ("CARDT") with this emulator at the far end. Tests step it frame
 // by frame; insert() puts a card in and waits until
-// the task has read it. The slot may also be filled by hand (cardimpl::card_slot_edit) for
+// the task has read it. The slot may also be filled by hand (card_slot_edit) for
 // states a card cannot be brought into.
 struct CardReaderRig {
     TmpRoot root;

@@ -266,7 +266,7 @@ TEST_F(LobbyFlow, JoinsWaitsStartsEarlyClosesAndJoinsTheBattleRoom) {
 // This cabinet's entry carries the current player's data: its name, avatar parts and ranks
 // from the card module's player record reach the lobby's own member record.
 TEST_F(LobbyFlow, TheOwnEntryCarriesThePlayersNameAvatarAndRanks) {
-    PlayerData& pd = cardimpl::pdata_current();
+    PlayerData& pd = pdata_current();
     std::snprintf(pd.name, sizeof pd.name, "%s", "PILOT");
     pd.stats.b[pdstats::RANK] = 7;
     pd.stats.b[pdstats::SCRM_RANK] = 3;
@@ -283,13 +283,13 @@ TEST_F(LobbyFlow, TheOwnEntryCarriesThePlayersNameAvatarAndRanks) {
     EXPECT_EQ(own.team_scrm_rank, 2);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(own.avatar[i], 100 + i) << i;
     EXPECT_EQ(own.difficulty, 0);
-    cardimpl::pdata_unload();
+    pdata_unload();
 }
 
 // The own entry carries the clan the title server gave the player and the level of its
 // stats; the own clan's members (the own entry too) wear the same-clan mark.
 TEST_F(LobbyFlow, TheOwnEntryCarriesTheClanAndLevelAndTheClansMembersAreMarked) {
-    PlayerData& pd = cardimpl::pdata_current();
+    PlayerData& pd = pdata_current();
     pd.team.clan_id = 77;
     std::snprintf(pd.team.clan_name, sizeof pd.team.clan_name, "%s", "A CLAN NAME OF THIRTY-TWO CHARS!");
     pd.stats.b[652] = 0x2C;  // level 300, little-endian
@@ -303,7 +303,7 @@ TEST_F(LobbyFlow, TheOwnEntryCarriesTheClanAndLevelAndTheClansMembersAreMarked) 
     EXPECT_STREQ(own.clanname, "A CLAN NAME OF THIRTY-TWO CHARS");  // 31 characters go out
     EXPECT_EQ(own.level, 300);
     EXPECT_EQ(own.flags & 0x02, 0x02u);
-    cardimpl::pdata_unload();
+    pdata_unload();
 }
 
 TEST_F(LobbyFlow, MatchResultArrivingWithTheConnectionIsNotWaitedFor) {
@@ -458,7 +458,7 @@ TEST_F(LobbyEntries, AnEntryOfThePlayersClanIsMarked) {
     };
     const Case cases[] = {{77, 77, true}, {77, 78, false}, {77, 0, false}, {0, 0, false}, {0, 77, false}};
     for (const Case& c : cases) {
-        cardimpl::pdata_current().team.clan_id = c.mine;
+        pdata_current().team.clan_id = c.mine;
         gsm::LobbyManager m(1, &work);
         NetForm_EnterLobbyExt e;
         e.pid = 4;
@@ -470,7 +470,7 @@ TEST_F(LobbyEntries, AnEntryOfThePlayersClanIsMarked) {
         ASSERT_EQ(m.members[4].index, 4) << c.mine << " " << c.theirs;
         EXPECT_EQ((m.members[4].flags & 0x02) != 0, c.marked) << c.mine << " " << c.theirs;
     }
-    cardimpl::pdata_unload();
+    pdata_unload();
 }
 
 TEST(LobbyText, ControlBytesOfForeignNamesBecomeSpaces) {

@@ -15,6 +15,7 @@
 #include "fake_field_links.h"
 #include "support/map_battle.h"
 #include "base/objhandle.h"
+#include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/gameflow.h"
 #include "hud/hud_battle_facts.h"
@@ -573,12 +574,12 @@ TEST(CockpitQuestPlate, ShownForAQuestInARecordedPlainOrStorePlay) {
         game_flow().play_type = c.play_type;
         game_flow().flags = c.flow_flags;
         hud_battle_facts().setting_flags = c.setting_flags;
-        PlayerData& pd = cardimpl::pdata_current();
+        PlayerData& pd = pdata_current();
         pd.status = c.quest ? (pd.status | pdstatus::QUEST) : (pd.status & ~pdstatus::QUEST);
         EXPECT_EQ(ckw::quest_shown(), c.shown) << c.play_type << " " << c.flow_flags << " " << c.setting_flags;
     }
     game_flow().play_type = play_type;
     game_flow().flags = flags;
     hud_battle_facts_reset();
-    cardimpl::pdata_unload();
+    pdata_unload();
 }

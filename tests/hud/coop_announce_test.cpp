@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/gameflow.h"
 #include "enemy_phase.h"
@@ -325,7 +326,7 @@ TEST_F(CoopAnnounce, StartNoticeGoesToAPilotWithoutItsSelectedItemOrUnderBit18) 
     const Case cases[] = {{false, false, true}, {false, true, false}, {true, true, true}, {true, false, true}};
     for (const Case& k : cases) {
         said.clear();
-        PlayerData& pd = cardimpl::pdata_current();
+        PlayerData& pd = pdata_current();
         pd.selected_item = 13;
         pd.items.b[PDATA_ITEMS_HELD + 1] = k.held ? uint8_t(1u << 5) : 0;  // item 13's held bit
         BattleHudWork& w = coop_work();
@@ -337,7 +338,7 @@ TEST_F(CoopAnnounce, StartNoticeGoesToAPilotWithoutItsSelectedItemOrUnderBit18) 
         update(w);
         EXPECT_EQ(!said.empty() && said.back() == 76, k.said) << k.bit18 << k.held;
     }
-    cardimpl::pdata_unload();
+    pdata_unload();
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ protected:
         ene_data_set_context_override(false, 0, 0);
         info_overlay_close();
         hud_banner_set_boss_intro(false);
-        cardimpl::pdata_set_stats(PlayerStats{});
+        pdata_set_stats(PlayerStats{});
         popup_task_close();
         game_flow().flags = 0;
         game_flow().play_type = 0;
@@ -564,11 +564,11 @@ TEST_F(HudRequest, DisconnectionDialogOncePerDay) {
     game_flow().play_type = 1;
     PlayerStats st;
     st.b[0] = 0x10;
-    cardimpl::pdata_set_stats(st);
+    pdata_set_stats(st);
     g.lost = true;
     for (int i = 0; i < 5; ++i) hud_disconnect_update(&w);
     EXPECT_EQ(hud_disconnect_popup(), nullptr) << "the daily end is spent";
-    cardimpl::pdata_set_stats(PlayerStats{});
+    pdata_set_stats(PlayerStats{});
     w.remain_frames = seconds_to_frames(14);
     hud_disconnect_update(&w);
     EXPECT_EQ(hud_disconnect_popup(), nullptr) << "too close to the end";

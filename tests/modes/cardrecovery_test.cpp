@@ -17,6 +17,7 @@
 #include "base/bytes.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "card/card_services.h"
 #include "card/cardbackup.h"
 #include "card/cardpin.h"
 #include "card/cardrec.h"
@@ -73,8 +74,8 @@ protected:
         mmcr_open();
         frames(1);
         ASSERT_NE(mmcr_work(), nullptr);
-        for (int i = 0; i < 400 && !(cardimpl::card_task_flags() & cardflag::READY); ++i) frames(1);
-        ASSERT_TRUE(cardimpl::card_task_flags() & cardflag::READY);
+        for (int i = 0; i < 400 && !(card_task_flags() & cardflag::READY); ++i) frames(1);
+        ASSERT_TRUE(card_task_flags() & cardflag::READY);
     }
     void TearDown() override {
         close_all_tasks();
@@ -198,18 +199,18 @@ TEST_F(CardRecoveryTest, WriteRefusedByTheReaderShowsMessageOne) {
 
 TEST_F(CardRecoveryTest, EndMenuClosesTheModeAndRestoresTheEntryBit) {
     close_all_tasks();
-    cardimpl::card_task_set_entry(true);   // idle had set it before the mode began
+    card_task_set_entry(true);   // idle had set it before the mode began
     mmcr_open();
     frames(1);
     press(MMCR_BTN_DECIDE, MMCR_BTN_JUMP);
     EXPECT_EQ(state(), 4);
     frames(1);
-    EXPECT_FALSE(cardimpl::card_task_flags() & cardflag::ENTRY) << "no card entry in the end menu";
+    EXPECT_FALSE(card_task_flags() & cardflag::ENTRY) << "no card entry in the end menu";
     press(MMCR_BTN_NEXT);
     press(MMCR_BTN_DECIDE);
     frames(1);
     EXPECT_FALSE(mmcr_alive());
-    EXPECT_TRUE(cardimpl::card_task_flags() & cardflag::ENTRY);
+    EXPECT_TRUE(card_task_flags() & cardflag::ENTRY);
 }
 
 TEST_F(CardRecoveryTest, EndMenuNoGoesBackToWaiting) {
@@ -217,7 +218,7 @@ TEST_F(CardRecoveryTest, EndMenuNoGoesBackToWaiting) {
     frames(1);
     press(MMCR_BTN_DECIDE);
     EXPECT_EQ(state(), 0);
-    EXPECT_TRUE(cardimpl::card_task_flags() & cardflag::ENTRY);
+    EXPECT_TRUE(card_task_flags() & cardflag::ENTRY);
     EXPECT_TRUE(mmcr_alive());
 }
 
@@ -292,7 +293,7 @@ TEST_F(CardRecoveryTest, TheMessageFollowsTheCardTheBackupAndTheReader) {
         {"a good card, the reader ready", 1, kKeptId, cardstat::VALID, 0},
     };
     auto fill = [](const Row& r) {
-        CardSlot& s = *cardimpl::card_slot_edit(0);
+        CardSlot& s = *card_slot_edit(0);
         s.record_count = r.blocks;
         s.current = r.blocks ? 0 : -1;
         s.flags |= cardflag::DETECTED;
@@ -311,7 +312,7 @@ TEST_F(CardRecoveryTest, TheMessageFollowsTheCardTheBackupAndTheReader) {
     const Row good = rows[std::size(rows) - 1];
     card_task_destroy();
     card_task_create("CARDT");
-    ASSERT_EQ(cardimpl::card_reader_result(), 4) << "no answer read yet";
+    ASSERT_EQ(card_reader_result(), 4) << "no answer read yet";
     fill(good);
     EXPECT_EQ(mmcr_pick_message(), 1);
     card_task_destroy();
@@ -320,8 +321,8 @@ TEST_F(CardRecoveryTest, TheMessageFollowsTheCardTheBackupAndTheReader) {
     reader = std::make_unique<FakeCardReader>(root.path + "/board/serial/CARDT");
     ASSERT_TRUE(reader->open());
     reader->set_init_ok(false);
-    for (int i = 0; i < 400 && cardimpl::card_reader_result() != 8; ++i) frames(1);
-    ASSERT_EQ(cardimpl::card_reader_result(), 8);
+    for (int i = 0; i < 400 && card_reader_result() != 8; ++i) frames(1);
+    ASSERT_EQ(card_reader_result(), 8);
     fill(good);
     EXPECT_EQ(mmcr_pick_message(), 3);
 }

@@ -45,14 +45,14 @@ protected:
         load_default_gen_param();
         task_system_init();
         setup_init();
-        cardimpl::pdata_unload();
+        pdata_unload();
     }
     void TearDown() override {
         close_all_tasks();
         card_task_destroy();
         reader.reset();
         plat_serial_set_mapping("CARDT", "");
-        cardimpl::pdata_unload();
+        pdata_unload();
         ku_test_reset_all();
     }
     void frame() {
@@ -81,13 +81,13 @@ protected:
         reader = std::make_unique<FakeCardReader>(root.path + "/board/serial/CARDT");
         ASSERT_TRUE(reader->open());
         reader->insert(card);
-        for (int i = 0; i < 400 && !(cardimpl::card_is_in_use(0) && !cardimpl::card_is_busy(0)); ++i) {
+        for (int i = 0; i < 400 && !(card_is_in_use(0) && !card_is_busy(0)); ++i) {
             card_task_step();
             usleep(200);
             reader->pump();
             usleep(200);
         }
-        ASSERT_TRUE(cardimpl::card_is_usable(0));
+        ASSERT_TRUE(card_is_usable(0));
     }
     static bool screen_open(const char (&tag)[5]) { return find_task_by_uid(int32_t(make_tag(tag))) != nullptr; }
 };
@@ -189,12 +189,12 @@ TEST_F(GameModeTest, GameInitLoadsTheCardAndWritesIt) {
     GameFlowState& g = game_flow();
     EXPECT_TRUE(g.flags & (1u << 24));
     char name[32];
-    cardimpl::pdata_get_name(name, sizeof name);
+    pdata_get_name(name, sizeof name);
     EXPECT_STREQ(name, "ACE");
     EXPECT_EQ(g.player_id, 0x4321);
-    for (int i = 0; i < 400 && cardimpl::card_is_busy(0); ++i) frame();
+    for (int i = 0; i < 400 && card_is_busy(0); ++i) frame();
     EXPECT_GT(reader->writes().size(), writes_before);
-    EXPECT_TRUE(cardimpl::card_task_second_word() & 0x2u);  // the record is kept
+    EXPECT_TRUE(card_task_second_word() & 0x2u);  // the record is kept
     // After the play the record is kept: GAME_RECORD comes before GAMEOVER.
     next_mode_after_play(&g);
     EXPECT_EQ(g.next_mode, GAME_RECORD);
@@ -234,9 +234,9 @@ TEST_F(GameModeTest, ACardCreditsStartAwardsTheRankingMedalOnTheCard) {
         game_task_open();
         ASSERT_TRUE(run_until(TUTORIAL, 100) || run_until(SELECT, 100));
         EXPECT_FALSE(game_flow().flags & cflag::STATS_ONE_SHOT);
-        EXPECT_EQ(cardimpl::pdata_current().stats.b[638], c.month);
-        EXPECT_EQ(medals(cardimpl::pdata_current()), c.medals);
-        for (int i = 0; i < 400 && cardimpl::card_is_busy(0); ++i) frame();
+        EXPECT_EQ(pdata_current().stats.b[638], c.month);
+        EXPECT_EQ(medals(pdata_current()), c.medals);
+        for (int i = 0; i < 400 && card_is_busy(0); ++i) frame();
         ASSERT_GT(reader->writes().size(), writes_before);
         // The written card, read again by a fresh card task.
         FakeCard again = fake_card(0x4321, "ACE");
@@ -244,15 +244,15 @@ TEST_F(GameModeTest, ACardCreditsStartAwardsTheRankingMedalOnTheCard) {
         close_all_tasks();
         card_task_destroy();
         reader.reset();
-        cardimpl::pdata_unload();
+        pdata_unload();
         rank_cache_clear();
         card_in(again);
         ASSERT_TRUE(game_card_load());
-        EXPECT_EQ(cardimpl::pdata_current().stats.b[638], c.month);
-        EXPECT_EQ(medals(cardimpl::pdata_current()), c.medals);
+        EXPECT_EQ(pdata_current().stats.b[638], c.month);
+        EXPECT_EQ(medals(pdata_current()), c.medals);
         card_task_destroy();
         reader.reset();
-        cardimpl::pdata_unload();
+        pdata_unload();
     }
 }
 
@@ -261,7 +261,7 @@ TEST_F(GameModeTest, EventOfferedAgainWhileSeveralRemain) {
     card_in(fake_card(0x51, "EVT"));
     ASSERT_TRUE(game_card_init());   // the player data from the card
     const uint16_t ids[2] = {0x3101, 0x3102};
-    PlayerStats& st = cardimpl::pdata_current().stats;
+    PlayerStats& st = pdata_current().stats;
     for (int k = 0; k < 2; ++k) {
         bytes::put_u16le(gen_param_live() + GP_EVENT_OFS + GP_EVENT_SIZE * size_t(k), ids[k]);
         bytes::put_u16le(st.b + PDATA_STATS_EVENTS + 16 * size_t(k), ids[k]);
@@ -286,14 +286,14 @@ TEST_F(GameModeTest, ACardCreditsEndGivesTheCardBackAndLeavesNoPlayerToStartAgai
     card_in(fake_card(0x77, "LEAVE"));
     game_task_open();
     ASSERT_TRUE(run_until(TUTORIAL, 100) || run_until(SELECT, 100));
-    ASSERT_TRUE(cardimpl::pdata_is_loaded());
+    ASSERT_TRUE(pdata_is_loaded());
     game_flow().flags |= 1u << 12;  // the credit ends
     ASSERT_TRUE(run_until(GAME_EXIT, 400));
     for (int i = 0; i < 400 && game_task_is_running(); ++i) frame();
     ASSERT_FALSE(game_task_is_running());
     for (int i = 0; i < 400 && reader->has_card(); ++i) frame();
     EXPECT_FALSE(reader->has_card()) << "the card was not given back";
-    EXPECT_FALSE(cardimpl::pdata_is_loaded());
+    EXPECT_FALSE(pdata_is_loaded());
     EXPECT_FALSE(can_start_game());
 }
 
@@ -303,7 +303,7 @@ TEST_F(GameModeTest, ACardCreditsEndGivesTheCardBackAndLeavesNoPlayerToStartAgai
 TEST_F(GameModeTest, DayPlaysAndPlayedRulesAreCountedAtLoadingBattleEndAndResults) {
     card_in(fake_card(0x99, "DAYS"));
     ASSERT_TRUE(game_card_init());
-    auto day_plays = [] { return bytes::get_u16le(cardimpl::save_slot_record().b + cardofs::SAVE_DAY_PLAYS); };
+    auto day_plays = [] { return bytes::get_u16le(save_slot_record().b + cardofs::SAVE_DAY_PLAYS); };
     GameFlowState& g = game_flow();
     g.flags = 1u << 24;
     g.flags2 = 1u << 1;
@@ -343,7 +343,7 @@ TEST_F(GameModeTest, DayPlaysAndPlayedRulesAreCountedAtLoadingBattleEndAndResult
     }
 
     // The played rule: a plain-rule battle whose rule does not bar it.
-    PlayerData& pd = cardimpl::pdata_current();
+    PlayerData& pd = pdata_current();
     const struct {
         const char* name;
         int play_type;
@@ -364,7 +364,7 @@ TEST_F(GameModeTest, DayPlaysAndPlayedRulesAreCountedAtLoadingBattleEndAndResult
     g.flags = 1u << 24;
     g.flags2 = 1u << 1;
     g.phase = 96;
-    cardimpl::card_slot_seal(0);
+    card_slot_seal(0);
     g.flags |= b14;
     const uint16_t sealed_before = day_plays();
     game_mode_handler(GAME_LOOP)(&g);

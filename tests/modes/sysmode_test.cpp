@@ -72,7 +72,7 @@ public:
         operator_settings().flags &= ~0x1u;
         plat_serial_set_mapping("COM2", "mouse");
         tpdev_task_open();
-        cardimpl::pdata_unload();
+        pdata_unload();
         input_init();   // the board's switches and the layer's edges start clear
         input_update();
         input_exit();
@@ -90,7 +90,7 @@ public:
         tpdev_set_port(nullptr);
         board_test_inject_jvs_fault(0);
         input_exit();
-        cardimpl::pdata_unload();
+        pdata_unload();
         input_left_pad() = PadState{};
         launch_block_reset();
         ku_test_reset_all();
@@ -135,13 +135,13 @@ public:
     void insert_card() {
         reader_on();
         reader->insert(fake_card(0x1234, "PILOT"));
-        for (int i = 0; i < 400 && !(cardimpl::card_task_flags() & cardflag::ACCEPTED_ANY); ++i) {
+        for (int i = 0; i < 400 && !(card_task_flags() & cardflag::ACCEPTED_ANY); ++i) {
             card_task_step();
             usleep(200);
             reader->pump();
             usleep(200);
         }
-        ASSERT_TRUE(cardimpl::card_task_flags() & cardflag::ACCEPTED_ANY);
+        ASSERT_TRUE(card_task_flags() & cardflag::ACCEPTED_ANY);
     }
     void touch_panel_pressed() {
         if (!tpdev_work()) {
@@ -156,11 +156,11 @@ public:
     }
     // A player loaded from save slot 0 (its state word non-zero), with `state` as the word.
     static void load_player(uint32_t state) {
-        PlayerSaveRecord& slot = cardimpl::save_slot_record();
+        PlayerSaveRecord& slot = save_slot_record();
         save_record_init(slot);
         save_record_seal(slot);
-        ASSERT_TRUE(cardimpl::save_slot_load_pdata());
-        cardimpl::pdata_current().state = state;
+        ASSERT_TRUE(save_slot_load_pdata());
+        pdata_current().state = state;
     }
     // The operator's service switch held, then a grip button pressed, through the board.
     static void service_switch_with(uint32_t button) {
@@ -371,12 +371,12 @@ TEST_F(SysModeTest, APlayerLoadedDuringCardEntryDoesNotStartTheGame) {
     run(SM_CARD_ENTRY, 20);
     for (int i = 0; i < 3; ++i) frame();   // the entry task has begun
     ASSERT_EQ(mode(), SM_CARD_ENTRY);
-    PlayerSaveRecord& slot = cardimpl::save_slot_record();
+    PlayerSaveRecord& slot = save_slot_record();
     save_record_init(slot);
     save_rec_set_u32(slot, cardofs::CARD_ID, 0x4321);   // not the player data held before
     save_record_seal(slot);
-    ASSERT_TRUE(cardimpl::save_slot_load_pdata());
-    ASSERT_NE(cardimpl::pdata_current().state, 0u);
+    ASSERT_TRUE(save_slot_load_pdata());
+    ASSERT_NE(pdata_current().state, 0u);
     run(SM_GAME, 30);
     EXPECT_EQ(mode(), SM_CARD_ENTRY);
 }
@@ -417,13 +417,13 @@ TEST_F(SysModeTest, AttractStepFiveReturnsToIdle) {
 TEST_F(SysModeTest, IdleSetsTheCardEntryBitAndSaveSlotMode) {
     reader_on();
     start_at(SM_IDLE);
-    EXPECT_TRUE(cardimpl::card_task_flags() & cardflag::ENTRY);
+    EXPECT_TRUE(card_task_flags() & cardflag::ENTRY);
     EXPECT_EQ(cardimpl::save_slot_mode(), 1);
-    EXPECT_EQ(cardimpl::save_slot_record_index(), -1);
+    EXPECT_EQ(save_slot_record_index(), -1);
     sysmode_state().request = SM_ERROR;
     frame();
     frame();
-    EXPECT_FALSE(cardimpl::card_task_flags() & cardflag::ENTRY);
+    EXPECT_FALSE(card_task_flags() & cardflag::ENTRY);
     EXPECT_EQ(cardimpl::save_slot_mode(), 0);
 }
 
@@ -558,7 +558,7 @@ TEST_F(SysModeTest, UnusedGamePointsPromptOpensAPopupAndEndsWithItsAnswer) {
 // With points the previous play left, the operator's request in card entry asks whether to
 // start with them; the answer yes is kept through the entry and dropped back in idle.
 TEST_F(SysModeTest, UnusedGamePointsAcceptedInCardEntryAreKeptUntilIdle) {
-    cardimpl::pdata_current().game_points = 30.0f;
+    pdata_current().game_points = 30.0f;
     cardimpl::pdata_keep_unused_game_points();   // what the previous play left
     popup_task_open();
     insert_card();
@@ -591,7 +591,7 @@ TEST_F(SysModeTest, UnusedGamePointsAcceptedInCardEntryAreKeptUntilIdle) {
     ASSERT_EQ(mode(), SM_IDLE);
     frame();
     EXPECT_EQ(mmgp_flags(), 0);
-    cardimpl::pdata_take_unused_gp();   // the cabinet's record of them, for the next test
+    pdata_take_unused_gp();   // the cabinet's record of them, for the next test
 }
 
 TEST(ErrorTable, LookupRows) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "card/card_services.h"
 #include "card/cardpin.h"
 #include "card/pdata.h"
 #include "netservice/cardconv.h"
@@ -70,10 +71,10 @@ TEST(CardInfo, CopiesTheAnswer) {
     EXPECT_EQ(int64_t(get_u64le(save.data() + 88)), int64_t(1767225600));
     // The wish list reaches the current player's data, as the cart the customise shop reads.
     uint16_t cart[5] = {};
-    ASSERT_TRUE(cardimpl::pdata_get_cart(cart));
+    ASSERT_TRUE(pdata_get_cart(cart));
     const uint16_t expect[5] = {301, 0, 65535, 7, 1200};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(cart[i], expect[i]) << i;
-    std::memset(cardimpl::pdata_current().wish_list, 0, sizeof cardimpl::pdata_current().wish_list);
+    std::memset(pdata_current().wish_list, 0, sizeof pdata_current().wish_list);
 }
 
 TEST(CardInfo, NoCardLeavesTheSaveRecordAlone) {

@@ -18,6 +18,7 @@
 
 #include "base/bytes.h"
 #include "base/task.h"
+#include "card/card_services.h"
 #include "card/opsetting.h"
 #include "card/pdata.h"
 #include "support/test_card.h"
@@ -61,7 +62,7 @@ bool noon(struct tm* out) {
 class ControllerTest : public ::testing::Test {
 protected:
     TestCard card;
-    PlayerSaveRecord& save = cardimpl::save_slot_record();
+    PlayerSaveRecord& save = save_slot_record();
 
     void SetUp() override {
         ku_test_reset_all();

@@ -10,6 +10,7 @@
 
 #include "base/bytes.h"
 #include "base/version.h"
+#include "card/card_services.h"
 #include "card/card_imports.h"
 #include "card/cardpin.h"
 #include "card/pdata.h"
@@ -79,7 +80,7 @@ protected:
     EntryModeCheckCard* mode() { return static_cast<EntryModeCheckCard*>(w->mode); }
     void open(bool card_in) {
         // Save slot 0 (the fake card's pilot) registered with the web service or not.
-        PlayerSaveRecord& slot = cardimpl::save_slot_record();
+        PlayerSaveRecord& slot = save_slot_record();
         const uint32_t flags = save_rec_u32(slot, cardofs::SAVE_FLAGS) & ~SAVE_FLAG_WEB;
         save_rec_set_u32(slot, cardofs::SAVE_FLAGS, flags | (registered ? SAVE_FLAG_WEB : 0));
         save_record_seal(slot);
@@ -203,7 +204,7 @@ TEST_F(CheckScreen, PinGoesToTheCardModuleAndSendsEveryChoiceThroughThePinEntry)
     settle();
     ASSERT_EQ(mode()->state, 12);
     // The PIN is stored in save slot 0 as its digest.
-    PlayerSaveRecord& slot = cardimpl::save_slot_record();
+    PlayerSaveRecord& slot = save_slot_record();
     ASSERT_TRUE(card_has_pin(slot));
     int digits[4] = {4, 3, 2, 1};
     EXPECT_EQ(card_check_pin(slot, save_rec_u32(slot, cardofs::CARD_ID), digits), PinResult::Ok);
@@ -247,7 +248,7 @@ TEST_F(CheckScreen, VersionUpQuestionYesGoesToTheVersionUpNotToTheEnd) {
 TEST_F(CheckScreen, OldFormatCardGoesToTheVersionUpConverted) {
     old_format = true;
     card_version = uint32_t(version_to_int("5.0.0"));
-    PlayerSaveRecord& slot = cardimpl::save_slot_record();
+    PlayerSaveRecord& slot = save_slot_record();
     save_set_name("ELDER", slot);
     save_set_nick_name("OLDHAND", slot);
     save_rec_set_u32(slot, cardofs::CARD_ID, TestCard::kCardId);

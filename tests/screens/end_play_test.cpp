@@ -73,7 +73,7 @@ protected:
         saved_op_flags = operator_settings().flags;
         operator_settings().flags |= 0x8;  // game-point purchases allowed
         game_srand(5);
-        save_record_init(cardimpl::save_slot_record());
+        save_record_init(save_slot_record());
         game_settings_reset();
     }
     void TearDown() override {
@@ -84,13 +84,13 @@ protected:
         operator_settings().flags = saved_op_flags;
         gp_set_exchange_off(false);
         game_flow_reset();
-        save_record_init(cardimpl::save_slot_record());
+        save_record_init(save_slot_record());
         game_settings_reset();
     }
     // The player in play ended `n` national battles early today.
     static void ends_today(int n) {
-        save_record_init(cardimpl::save_slot_record());
-        for (int i = 0; i < n; ++i) cardimpl::save_slot_count_day_end();
+        save_record_init(save_slot_record());
+        for (int i = 0; i < n; ++i) save_slot_count_day_end();
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) run_tasks();
@@ -278,7 +278,7 @@ TEST_F(EndPlay, AConfirmedNationalEndUsesTodaysAllowance) {
         gsqt_request_from_select();
         frames(1);
         answer(w, POPUP_ANSWER_YES);
-        EXPECT_EQ(cardimpl::save_slot_day_ends(), c.ends_after) << c.play_type;
+        EXPECT_EQ(save_slot_day_ends(), c.ends_after) << c.play_type;
         gsqt_close();
         frames(1);
     }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "card/card_services.h"
 #include "card/cardkey.h"
 #include "card/cardpin.h"
 #include "card/cardrec.h"
@@ -42,14 +43,14 @@ protected:
         ASSERT_NE(w, nullptr);
     }
     void TearDown() override {
-        save_record_init(cardimpl::save_slot_record());
+        save_record_init(save_slot_record());
         EntryTest::TearDown();
         card_keys_reset();
         ku_test_reset_all();
     }
     // The inserted card: its PIN (0 none) and the wrong tries left from its last insertion.
     static void insert_card(int pin, int tries_before) {
-        PlayerSaveRecord& slot = cardimpl::save_slot_record();
+        PlayerSaveRecord& slot = save_slot_record();
         save_record_init(slot);
         save_rec_set_u32(slot, cardofs::CARD_ID, kCardId);
         card_pin_unlock(kCardId);

@@ -84,8 +84,8 @@ protected:
         card.card_present = true;
         card.loaded = true;
         // Save slot 0 holds this card's player, as the card check leaves it.
-        save_rec_set_u32(cardimpl::save_slot_record(), cardofs::CARD_ID, kCardId);
-        save_record_seal(cardimpl::save_slot_record());
+        save_rec_set_u32(save_slot_record(), cardofs::CARD_ID, kCardId);
+        save_record_seal(save_slot_record());
         card.run_with_tasks();
         server = TitleServer{};
         server.install(*card_server);

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "card/card_services.h"
 #include "card/cardbuild.h"
 #include "card/cardfile.h"
 #include "card/cardsession.h"
@@ -74,10 +75,10 @@ struct Rig {
 Rig* g_rig = nullptr;
 int g_live = 0;   // TestCards alive: they share the one player, task and reader
 
-bool ready() { return (cardimpl::card_task_flags() & cardflag::READY) != 0; }
+bool ready() { return (card_task_flags() & cardflag::READY) != 0; }
 bool idle() {
-    const CardSlot* s = cardimpl::card_get_slot(0);
-    return s && s->state == CS_IDLE && s->queued == CQ_NONE && !s->request && !cardimpl::card_is_busy(0);
+    const CardSlot* s = card_get_slot(0);
+    return s && s->state == CS_IDLE && s->queued == CQ_NONE && !s->request && !card_is_busy(0);
 }
 
 CardSlot& task_slot() {
@@ -85,7 +86,7 @@ CardSlot& task_slot() {
         g_rig = new Rig;
         EXPECT_TRUE(g_rig->until(ready, 400)) << "the card task did not open the emulated reader";
     }
-    return *cardimpl::card_slot_edit(0);
+    return *card_slot_edit(0);
 }
 
 bool all_zero(const CardRecord& r) {
@@ -109,26 +110,26 @@ TestCard::~TestCard() {
     g_rig = nullptr;
 }
 
-TestCard::Loaded::operator bool() const { return cardimpl::pdata_is_loaded(); }
+TestCard::Loaded::operator bool() const { return pdata_is_loaded(); }
 TestCard::Loaded& TestCard::Loaded::operator=(bool on) {
     test_pilot_set_loaded(on);
     return *this;
 }
 
-TestCard::Present::operator bool() const { return cardimpl::card_is_in_use(0); }
+TestCard::Present::operator bool() const { return card_is_in_use(0); }
 TestCard::Present& TestCard::Present::operator=(bool on) {
     if (on) {
         EXPECT_TRUE(put_in()) << "the card was not read";
     } else {
         g_rig->emu.remove();
-        EXPECT_TRUE(g_rig->until([] { return !cardimpl::card_is_detected(0) && idle(); }, 400)) << "the card stayed";
+        EXPECT_TRUE(g_rig->until([] { return !card_is_detected(0) && idle(); }, 400)) << "the card stayed";
     }
     return *this;
 }
 
 bool TestCard::put_in(CardFile card) {
     if (card.blocks.empty()) {
-        const CardRecord& rec = cardimpl::card_slot_edit(0)->current_record;
+        const CardRecord& rec = card_slot_edit(0)->current_record;
         const uint32_t id = card_rec_u32(rec, cardofs::CARD_ID) ? card_rec_u32(rec, cardofs::CARD_ID) : kCardId;
         card.card_id = id;
         card.serial = id ^ 0x5A5A;
@@ -144,7 +145,7 @@ bool TestCard::put_in(CardFile card) {
     }
     g_rig->until(idle, 600);
     g_rig->emu.insert(card);
-    return g_rig->until([] { return cardimpl::card_is_in_use(0) && idle(); }, 400);
+    return g_rig->until([] { return card_is_in_use(0) && idle(); }, 400);
 }
 
 CardFile TestCard::old_format_card(const CardRecord& rec, uint16_t record_version) {
@@ -185,9 +186,9 @@ int TestCard::writes() const { return g_rig->emu.commands(cardlink::WRITE); }
 int TestCard::ejects() const { return g_rig->emu.commands(cardlink::EJECT); }
 
 bool TestCard::slot_holds_player() {
-    PlayerSaveRecord& rec = cardimpl::save_slot_record();
+    PlayerSaveRecord& rec = save_slot_record();
     const PlayerSaveRecord before = rec;
-    cardimpl::save_slot_store_pdata();
+    save_slot_store_pdata();
     const bool same = std::memcmp(before.b, rec.b, sizeof before.b) == 0;
     rec = before;
     return same;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "card/card_services.h"
 #include "card/cardrec.h"
 #include "card/pdata.h"
 
@@ -9,7 +10,7 @@ namespace {
 PlayerData* g_pilot = nullptr;  // the module's record of the loaded player
 
 void fill_slot(uint32_t card_id, const char* name) {
-    PlayerSaveRecord& rec = cardimpl::save_slot_record();
+    PlayerSaveRecord& rec = save_slot_record();
     save_record_init(rec);
     save_rec_set_u32(rec, cardofs::CARD_ID, card_id);
     EXPECT_TRUE(save_set_name(name, rec)) << name;
@@ -18,29 +19,29 @@ void fill_slot(uint32_t card_id, const char* name) {
 }  // namespace
 
 PlayerData& test_pilot_load(uint32_t card_id, const char* name) {
-    cardimpl::pdata_unload();
+    pdata_unload();
     fill_slot(card_id, name);
-    EXPECT_TRUE(cardimpl::save_slot_load_pdata());
-    g_pilot = &cardimpl::pdata_current();
+    EXPECT_TRUE(save_slot_load_pdata());
+    g_pilot = &pdata_current();
     return *g_pilot;
 }
 
 void test_pilot_set_loaded(bool on) {
-    if (!g_pilot || cardimpl::pdata_is_loaded() == on) return;
+    if (!g_pilot || pdata_is_loaded() == on) return;
     const PlayerData keep = *g_pilot;
     if (on) {
         // The slot may have been emptied or overwritten since: the pilot's record again.
-        if (!cardimpl::save_slot_load_pdata()) {
+        if (!save_slot_load_pdata()) {
             fill_slot(uint32_t(keep.player_id), keep.name[0] ? keep.name : "PILOT");
-            EXPECT_TRUE(cardimpl::save_slot_load_pdata());
+            EXPECT_TRUE(save_slot_load_pdata());
         }
     } else {
-        cardimpl::pdata_unload();
+        pdata_unload();
     }
     *g_pilot = keep;
 }
 
 void test_pilot_unload() {
-    cardimpl::pdata_unload();
-    save_record_init(cardimpl::save_slot_record());
+    pdata_unload();
+    save_record_init(save_slot_record());
 }

@@ -56,7 +56,7 @@ PadState pad(uint32_t repeat = 0, uint32_t pressed = 0, uint32_t held = 0) {
 
 // The card task's slot, filled by hand: the block states these tests need are not ones a
 // card can be brought into through the reader.
-CardSlot& hand_slot() { return *cardimpl::card_slot_edit(0); }
+CardSlot& hand_slot() { return *card_slot_edit(0); }
 
 void fill_block(CardBlock& b, uint32_t status, uint32_t card_id, uint16_t pin) {
     b.status = status;

@@ -81,8 +81,8 @@ TEST(CardTestPage, WriteBackOnlyToTheCardReadAndOnlyWhenReadBackMatches) {
             EXPECT_EQ(r.shows(ok), c.ok) << r.text;
             EXPECT_EQ(r.shows(ng), !c.ok);
             EXPECT_EQ(card.writes(), c.writes);
-            for (int i = 0; i < 300 && cardimpl::card_is_detected(0); ++i) r.frame();
-            EXPECT_FALSE(cardimpl::card_is_detected(0)) << "the card is given back";
+            for (int i = 0; i < 300 && card_is_detected(0); ++i) r.frame();
+            EXPECT_FALSE(card_is_detected(0)) << "the card is given back";
             r.tap(kTest);   // leave the result
             r.frame();
             EXPECT_TRUE(r.shows("CARD READ TEST"));

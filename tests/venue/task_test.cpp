@@ -13,6 +13,7 @@
 #include "card/opsetting.h"
 #include "platform/board.h"
 #include "platform/cabinet.h"
+#include "player/player_system.h"
 #include "support/scoped_imports.h"
 #include "venue/lfs_syncjobs.h"
 #include "venue/venue_service.h"
@@ -194,6 +195,10 @@ TEST_F(VenueTaskTest, ServerCabinetAnswersAndStopsAtClose) {
     const uint32_t identity = cabinet_identity_word(system_main_id(), 2);
     EXPECT_EQ(c.server_identity(), identity);
     EXPECT_EQ(lfs_lan_id(), identity);
+    // The cabinet's announcement of its pilot carries the same LAN id.
+    NetForm_GameIn5 in;
+    ASSERT_TRUE(PlayerSystem().build_game_in(-1, in));
+    EXPECT_EQ(in.lan_id, identity);
     close_all_tasks();
     EXPECT_EQ(lfs_lan_id(), 0u) << "no client, no LAN id";
     EXPECT_EQ(venue_task_server(), nullptr);
