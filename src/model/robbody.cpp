@@ -311,12 +311,56 @@ void pose(MotionBody& b) {
 
 float wrap_pi(float a) { return angle_wrap_pi(a); }
 
+// Where each slot's matrix comes from: the halves' slot lists, the bones their skeletons have,
+// the upper bones the lean turns (the marks of the walk as it skips) and the mirroring. Made
+// again only when one of those changes (every composition of every body asked it).
+void slot_sources(MotionBody& b, const MotionControl* lo, const MotionControl* up, bool mirrored) {
+    const Skeleton* ls = lo->skel;
+    const Skeleton* us = up->skel;
+    const SlotSourcesKey key{ls, us, ls ? ls->header : nullptr, us ? us->header : nullptr,
+                             ls ? int32_t(ls->bone_count) : -1, us ? int32_t(us->bone_count) : -1,
+                             lo->set, up->set, us ? us->skip : 0, mirrored};
+    if (b.sources_made && std::memcmp(&key, &b.sources_key, sizeof key) == 0) return;
+    const SetTables& lt = tables_of(lo);
+    const SetTables& ut = tables_of(up);
+    uint8_t from[ROB_SLOTS] = {};
+    int32_t bone[ROB_SLOTS] = {};
+    for (const SlotEntry* e = lt.lower; e < lt.lower + kMaxList && e->bone >= 0; ++e) {
+        if (has_bone(lo, e->bone) && e->slot >= 0 && e->slot < ROB_SLOTS) {
+            from[e->slot] = kFromLower;
+            bone[e->slot] = e->bone;
+        }
+    }
+    const int ucount = list_len(ut.upper);
+    uint8_t marked[kMaxList] = {};
+    bone_mark_walk(us, ut.lean_marker, reinterpret_cast<const uint8_t*>(ut.upper), ucount, sizeof(SlotEntry), marked);
+    for (int k = 0; k < ucount; ++k) {
+        const SlotEntry& e = ut.upper[k];
+        if (!has_bone(up, e.bone) || e.slot < 0 || e.slot >= ROB_SLOTS) continue;
+        from[e.slot] = marked[k] ? kFromUpperLeaned : kFromUpper;
+        bone[e.slot] = e.bone;
+    }
+    // A mirrored body's slot takes its pair's matrix, mirrored by that slot's mode.
+    uint8_t src[ROB_SLOTS];
+    for (int k = 0; k < ROB_SLOTS; ++k) src[k] = uint8_t(k);
+    if (mirrored)
+        for (const auto& p : kMirrorPairs) {
+            src[p[0]] = p[1];
+            src[p[1]] = p[0];
+        }
+    for (int k = 0; k < ROB_SLOTS; ++k) {
+        const int s = src[k];
+        b.slot_from[k] = uint8_t(from[s] | (mirrored ? kFromMirrored | kMirrorMode[s] << 3 : 0));
+        b.slot_bone[k] = bone[s];
+    }
+    b.sources_key = key;
+    b.sources_made = true;
+}
+
 void compose(MotionBody& b, const Vec3& d, const Vec3& r) {
     const MotionControl* lo = motctl_get(b.lower);
     const MotionControl* up = motctl_get(b.upper);
     if (!lo || !up) return;
-    uint8_t from[ROB_SLOTS] = {};
-    int32_t bone[ROB_SLOTS] = {};
     const SetTables& lt = tables_of(lo);
     const SetTables& ut = tables_of(up);
     static const Mat4 kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
@@ -356,12 +400,6 @@ void compose(MotionBody& b, const Vec3& d, const Vec3& r) {
     b.travel_from = ph;
     b.travel_known = finite3(ph);
 
-    for (const SlotEntry* e = lt.lower; e < lt.lower + kMaxList && e->bone >= 0; ++e) {
-        if (has_bone(lo, e->bone) && e->slot >= 0 && e->slot < ROB_SLOTS) {
-            from[e->slot] = kFromLower;
-            bone[e->slot] = e->bone;
-        }
-    }
     b.lower_base = lower_base;
 
     // The upper half's own root removal, shared by the aim pivot and the upper list.
@@ -424,10 +462,6 @@ void compose(MotionBody& b, const Vec3& d, const Vec3& r) {
     b.flags &= ~(BODY_AIM_POINT | BODY_AIM_DIR);
     b.aim_angles = {tyaw, tpitch, 0};
 
-    const int ucount = list_len(ut.upper);
-    uint8_t marked[kMaxList] = {};
-    bone_mark_walk(up->skel, ut.lean_marker, reinterpret_cast<const uint8_t*>(ut.upper), ucount, sizeof(SlotEntry),
-                   marked);
     Mat4 lean;
     mat_identity(lean);
     const Mat4* mk = bone_world(up, ut.lean_marker);
@@ -452,29 +486,10 @@ void compose(MotionBody& b, const Vec3& d, const Vec3& r) {
     mat_translate(upper_base, np.x, np.y, np.z);
     if (b.flags & BODY_AIM_ACTIVE) mat_mul(upper_base, aim, upper_base);
     mat_mul(upper_base, removal, upper_base);
-    for (int k = 0; k < ucount; ++k) {
-        const SlotEntry& e = ut.upper[k];
-        if (!has_bone(up, e.bone) || e.slot < 0 || e.slot >= ROB_SLOTS) continue;
-        from[e.slot] = marked[k] ? kFromUpperLeaned : kFromUpper;
-        bone[e.slot] = e.bone;
-    }
     b.upper_base = upper_base;
     b.lean_turn = lean;
-
-    // A mirrored body's slot takes its pair's matrix, mirrored by that slot's mode.
     const bool mirrored = b.flags & BODY_MIRRORED;
-    uint8_t src[ROB_SLOTS];
-    for (int k = 0; k < ROB_SLOTS; ++k) src[k] = uint8_t(k);
-    if (mirrored)
-        for (const auto& p : kMirrorPairs) {
-            src[p[0]] = p[1];
-            src[p[1]] = p[0];
-        }
-    for (int k = 0; k < ROB_SLOTS; ++k) {
-        const int s = src[k];
-        b.slot_from[k] = uint8_t(from[s] | (mirrored ? kFromMirrored | kMirrorMode[s] << 3 : 0));
-        b.slot_bone[k] = bone[s];
-    }
+    slot_sources(b, lo, up, mirrored);
     b.slot_pending = kAllSlots;
 
     if (mirrored) {

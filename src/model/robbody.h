@@ -28,6 +28,21 @@ enum : uint32_t {
     BODY_FROZEN = 0x4000,
 };
 
+struct Skeleton;
+struct MotSkeletonHeader;
+
+// What a body's slot sources depend on: the halves' skeletons (and their trees and bone
+// counts), motion sets, the upper walk's skip word and the mirroring. Compared as bytes.
+struct SlotSourcesKey {
+    const Skeleton* lower;
+    const Skeleton* upper;
+    const MotSkeletonHeader* lower_tree;
+    const MotSkeletonHeader* upper_tree;
+    int32_t lower_bones, upper_bones, lower_set, upper_set;
+    uint32_t upper_skip;
+    uint32_t mirrored;
+};
+
 struct MotionBody {
     uint32_t user;
     uint32_t flags;
@@ -47,6 +62,8 @@ struct MotionBody {
     uint32_t slot_pending, world_pending;  // bit per slot: not made yet
     uint8_t slot_from[ROB_SLOTS];          // kSlotFrom* of the last composition
     int32_t slot_bone[ROB_SLOTS];
+    SlotSourcesKey sources_key;            // what slot_from and slot_bone were made from
+    bool sources_made;
     alignas(64) Mat4 root;
     Mat4 world_root;
     Vec3 root_pos, world_root_pos, root_delta, world_root_delta, root_vel, world_root_vel;

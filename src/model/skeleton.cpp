@@ -398,8 +398,8 @@ bool mark_plain(Bone& b) {
     return plain;
 }
 
-void bone_eval(Skeleton& s, Bone& b, float t, const Mat4& parent) {
-    if ((s.skip & 0x80000000u) && uint32_t(b.index) == (s.skip & 0x7fffffffu)) return;
+// One bone of the walk, its parent's world made (the walk runs in depth-first order).
+inline void bone_eval(Skeleton& s, Bone& b, float t, const Mat4& parent) {
     if (b.kind <= 1) {
         bone_local_values(b, t);
         if (s.defer && b.plain) {
@@ -411,10 +411,41 @@ void bone_eval(Skeleton& s, Bone& b, float t, const Mat4& parent) {
     } else {
         bone_eval_on_stack(s, b, t, parent);
     }
-    // The parent tells which children are walked: a child left out is not touched (its record
-    // is a cache line or more away from its parent's).
+}
+
+// The walk as one pass over the walked bones in depth-first order (the order a walk down the
+// children takes), without reading a bone's children: a left-out subtree is one jump.
+void skel_walk(Skeleton& s, float t) {
+    const bool skipping = s.skip & 0x80000000u;
+    const uint32_t skip_bone = s.skip & 0x7fffffffu;
+    const WalkStep* o = s.order.data();
+    const size_t n = s.order.size();
+    Bone* bones = s.bones.data();
+    for (size_t i = 0; i < n;) {
+        const WalkStep& w = o[i];
+        if (skipping && uint32_t(w.bone) == skip_bone) {
+            i = size_t(w.end);
+            continue;
+        }
+        Bone& b = bones[w.bone];
+        bone_eval(s, b, t, w.parent >= 0 ? bones[w.parent].world : kIdentity);
+        ++i;
+    }
+}
+
+void order_walk(Skeleton& s, int bone, int parent) {
+    const size_t at = s.order.size();
+    s.order.push_back(WalkStep{int16_t(bone), int16_t(parent), 0});
+    const Bone& b = s.bones[size_t(bone)];
     for (int c = 0; c < b.child_count; ++c)
-        if ((b.walked_children >> c) & 1) bone_eval(s, *b.children[c], t, b.world);
+        if ((b.walked_children >> c) & 1) order_walk(s, b.children[c]->index, bone);
+    s.order[at].end = int16_t(s.order.size());
+}
+
+// The walk's order, made again whenever the walked children change.
+void make_order(Skeleton& s) {
+    s.order.clear();
+    if (!s.bones.empty()) order_walk(s, 0, -1);
 }
 
 int skeleton_depth(const Skeleton& s, int b) {
@@ -504,6 +535,7 @@ Skeleton* skel_create(const MotSkeletonHeader* header, int set) {
         s->depth = skeleton_depth(*s, 0);
         mark_plain(s->bones[0]);
     }
+    make_order(*s);
     return s;
 }
 
@@ -584,7 +616,7 @@ void skel_eval(Skeleton* s, float t) {
     // world: when the walk leaves out other bones than the last one, the pending are made first.
     if (s->defer && s->skip != s->walk_skip) settle_all(*s);
     s->walk_skip = s->skip;
-    bone_eval(*s, s->bones[0], t, kIdentity);
+    skel_walk(*s, t);
 }
 
 void skel_defer_worlds(Skeleton* s, bool on) {
@@ -606,7 +638,10 @@ void skel_set_needed(Skeleton* s, const int32_t* bones, int count) {
     settle_all(*s);  // the bones walked change
     s->needed.clear();
     for (Bone& b : s->bones) b.walked_children = 0xffff;
-    if (!bones || count <= 0 || s->bones.empty()) return;
+    if (!bones || count <= 0 || s->bones.empty()) {
+        make_order(*s);
+        return;
+    }
     const size_t n = s->bones.size();
     std::vector<int32_t> parent(n, -1);
     for (const Bone& b : s->bones)
@@ -622,6 +657,7 @@ void skel_set_needed(Skeleton* s, const int32_t* bones, int count) {
         for (int c = 0; c < b.child_count; ++c)
             if (s->needed[size_t(b.children[c]->index)]) b.walked_children = uint16_t(b.walked_children | 1u << c);
     }
+    make_order(*s);
 }
 
 void bone_mark_walk(const Skeleton* s, int32_t marker, const uint8_t* list, int count, int stride, uint8_t* out) {

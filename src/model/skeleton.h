@@ -59,6 +59,12 @@ struct alignas(64) Bone {
     alignas(64) Mat4 world;  // one line
 };
 
+// A bone of the walk in depth-first order: its parent (-1 for the root) and the step after
+// its walked subtree.
+struct WalkStep {
+    int16_t bone, parent, end;
+};
+
 struct Skeleton {
     int32_t set;
     int16_t bone_count;
@@ -75,6 +81,8 @@ struct Skeleton {
     // Per bone: whether it or a bone below it is read after the walk; empty: every bone.
     // A subtree nobody reads is left out of the walk (its own pose state waits unchanged).
     std::vector<uint8_t> needed;
+    // The walked bones in the walk's order (every bone reached from bone 0 while nothing is named).
+    std::vector<WalkStep> order;
     // The last mark walk's marks per bone (bone_mark_walk) and the marker and skip word it
     // was walked for: the tree does not change, so the walk is repeated only when they do.
     mutable std::vector<uint8_t> marks;

@@ -195,6 +195,29 @@ TEST_F(MotionBodyTest, MatricesReadLateAreThoseTheirUpdateGave) {
     expect_same("after the frozen update");
 }
 
+// The slot sources are kept between compositions: a body whose mirroring changes between its
+// updates gives, bit for bit, the slots of a body whose sources are made anew every update.
+TEST_F(MotionBodyTest, KeptSlotSourcesFollowTheMirroring) {
+    const int kept = rob_body_create(), fresh = rob_body_create();
+    ASSERT_GE(kept, 0);
+    ASSERT_GE(fresh, 0);
+    for (int id : {kept, fresh}) {
+        rob_body_play_lower(id, 0);
+        rob_body_play_upper(id, 1);
+        rob_body_fields(id)->lean = 0.3f;
+    }
+    for (int f = 0; f < 6; ++f) {
+        if (f == 2 || f == 3 || f == 5)
+            for (int id : {kept, fresh}) rob_body_fields(id)->flags ^= BODY_MIRRORED;
+        rob_body_fields(fresh)->sources_made = false;
+        for (int id : {kept, fresh}) rob_body_update(id, 0);
+        for (int s = 0; s < ROB_SLOTS; ++s)
+            EXPECT_EQ(std::memcmp(rob_body_world_matrix(kept, s), rob_body_world_matrix(fresh, s), sizeof(Mat4)), 0)
+                << "frame " << f << ", slot " << s;
+    }
+    EXPECT_TRUE(rob_body_fields(kept)->flags & BODY_MIRRORED);
+}
+
 TEST_F(MotionBodyTest, AimBlendsInAndBackOverItsDuration) {
     rob_body_play_lower(body, 0);
     rob_body_play_upper(body, 0);
