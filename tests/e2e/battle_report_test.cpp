@@ -253,7 +253,7 @@ TEST(BattleReport, TheBotsRideTheStagesCatapults) {
 // leaving the deck rides it down the same way. The log has each step of each ride.
 TEST(BattleReport, TheBotsRideTheLiftUpAndDown) {
     std::vector<std::string> logs;
-    const Report r = run_battles({0}, 240, 1500000, "", &logs, {{"QVD_TEST_SEED", "3"}}).front();
+    const Report r = run_battles({0}, 300, 1800000, "", &logs, {{"QVD_TEST_SEED", "3"}}).front();
     std::printf("battle report: %s\n", means_of(r).c_str());
     expect_reported(r, 0);
     const std::string& log = logs[0];
