@@ -133,6 +133,12 @@ testing::AssertionResult ranking_column_shows(const Picture& pic, const std::vec
             const Legibility l = legibility_check(pic, {int(figures * GSLD_ART_SX) - 4, y, 120, 22}, word, look);
             if (l.ok != (std::string(word) == p.word)) faults += std::string(p.comp) + ": " + word + (l.ok ? " shown; " : ": " + l.why + "; ");
         }
+        // A ranked row's place carries its unit right after the digits.
+        const TextLook sprite{TEXT_ART_LABEL_FONT, 14, 1, 1, 0.0f, 0.8f};
+        if (!*p.word) {
+            const Legibility u = legibility_check(pic, {int((figures + GSLD_ART_RANK_UNIT_X) * GSLD_ART_SX) - 4, y, 40, 22}, "位", sprite);
+            if (!u.ok) faults += std::string(p.comp) + ": the rank's unit: " + u.why + "; ";
+        }
         // The figures are a sprite each, set 2 pixels closer than the font sets them (so a
         // little off the pixel grid the font would put them on); the no-data dashes are small.
         const TextLook figure{TEXT_ART_LABEL_FONT, 14, 1, 1, p.total == "---" ? 0.0f : -2.0f, p.total == "---" ? 0.85f : 0.8f};

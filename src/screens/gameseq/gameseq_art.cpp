@@ -334,7 +334,7 @@ AetWScene gsld_art_scene() {
         // The ranking's name at the left (a label put on after the stretch), its figures right of it.
         const float at = -w / 2 + GSLD_ART_RANK_FIGURES_X;
         b.comp(name, {node("outofrank_DM", at, y), node("rank_DM", at + 18, y), node("rank_arrow_DM", at + 62, y),
-                      node("total_DM", at + 88, y), node("inc_DM", at + 124, y), node("rank_tani_DM", at + 38, y),
+                      node("total_DM", at + 88, y), node("inc_DM", at + 124, y), node("rank_tani_DM", at + GSLD_ART_RANK_UNIT_X, y),
                       node("icon_DM", -w / 2 + 160, y), edge(), aet_w_rect("panel", pic, -w / 2, -h / 2, w, h)});
     };
     // The column's title plate carries its word (the screen binds no node on it).
@@ -553,7 +553,7 @@ constexpr uint32_t kWord = 0xFFFFFFFFu, kDim = GSLD_ART_WORD_DIM, kUp = 0xFF40E0
 
 std::vector<PanelSprite> panel_sprites() {
     std::vector<PanelSprite> v = {
-        {0x20DE4, "NO DATA", S_TEXT, kDim},  {0x20DE5, "TH", S_TEXT, kWord},     {0x20DE6, "NO RANK", S_TEXT, kDim},
+        {0x20DE4, "NO DATA", S_TEXT, kDim},  {0x20DE5, "位", S_TEXT, kWord},     {0x20DE6, "NO RANK", S_TEXT, kDim},
         {0x20DE7, "", S_DOWN, kDown},         {0x20DE8, "", S_SAME, kSame},       {0x20DE9, "", S_UP, kUp},
         {0x20DEA, "NO RANK", S_TEXT, kDim},  {0x20DEB, "NO RANK", S_TEXT, kDim}, {0x20DEC, "NO RANK", S_TEXT, kDim},
         {0x20DED, "PT", S_TEXT, kWord},       {0x20DEE, "NO RANK", S_TEXT, kDim}, {0x20DF9, "-", S_TEXT, kDown},

@@ -114,7 +114,10 @@ constexpr float GSLD_ART_RANK_X = 120, GSLD_ART_RANK_W = 172, GSLD_ART_RANK_H = 
 // figures (the no-data and out-of-rank words first) start GSLD_ART_RANK_FIGURES_X in from its
 // left edge, right of the ranking's name (GSLD_ART_CAPTION_PX pixels, at most
 // GSLD_ART_CAPTION_W wide, 6 pixels in, in GSLD_ART_CAPTION_INK).
-constexpr float GSLD_ART_RANK_WORD_DY = 4.2f, GSLD_ART_RANK_FIGURES_X = 25;  // 80 pixels: words on whole pixels
+constexpr float GSLD_ART_RANK_WORD_DY = 4.2f, GSLD_ART_RANK_FIGURES_X = 25;
+// The rank's unit (one word for every place, as the ranks are counted) right after the two
+// digits a shown rank has at most.
+constexpr float GSLD_ART_RANK_UNIT_X = 23;  // 80 pixels: words on whole pixels
 constexpr int GSLD_ART_CAPTION_PX = 16, GSLD_ART_CAPTION_W = 68;
 constexpr uint32_t GSLD_ART_CAPTION_INK = 0xFFF4DC80u;
 
