@@ -47,6 +47,9 @@ std::vector<NameSeen> names_in(const Picture& pic, Legibility* best) {
                 if (near_tried || tried.size() >= 40) continue;
                 tried.push_back({x, y});
                 const TextRegion box{x - 70, y - 14, 140, 28};
+                // The name that reads best: at 10 pixels "BOT13" also passes for "BOT15".
+                NameSeen pick;
+                float pick_correlation = 0.0f;
                 for (int n = 1; n <= 24; ++n) {
                     char name[16];
                     std::snprintf(name, sizeof name, "BOT%02d", n);
@@ -54,12 +57,13 @@ std::vector<NameSeen> names_in(const Picture& pic, Legibility* best) {
                     look.colour = kNameColours[c];
                     look.min_correlation = 0.8f;
                     const Legibility l = legibility_check(pic, box, name, look);
-                    if (l.ok) {
-                        seen.push_back({name, c, l.x, l.y});
-                        break;
+                    if (l.ok && l.line_correlation > pick_correlation) {
+                        pick = {name, c, l.x, l.y};
+                        pick_correlation = l.line_correlation;
                     }
                     if (l.line_correlation > best->line_correlation) *best = l;
                 }
+                if (pick_correlation > 0.0f) seen.push_back(pick);
             }
     return seen;
 }
