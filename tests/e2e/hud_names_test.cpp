@@ -31,6 +31,7 @@ struct NameSeen {
     std::string name;
     int colour = -1;
     int x = 0, y = 0;
+    float correlation = 0.0f;
 };
 
 // The bot names legible in the picture: seeds are pixels of a name colour, each looked at
@@ -58,7 +59,7 @@ std::vector<NameSeen> names_in(const Picture& pic, Legibility* best) {
                     look.min_correlation = 0.8f;
                     const Legibility l = legibility_check(pic, box, name, look);
                     if (l.ok && l.line_correlation > pick_correlation) {
-                        pick = {name, c, l.x, l.y};
+                        pick = {name, c, l.x, l.y, l.line_correlation};
                         pick_correlation = l.line_correlation;
                     }
                     if (l.line_correlation > best->line_correlation) *best = l;
@@ -96,7 +97,7 @@ TEST(HudNames, OtherRobotsCarryTheirPilotsNamesInTheirTeamsColour) {
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     EXPECT_FALSE(r.timed_out);
-    for (const NameSeen& n : all) std::printf("%s at (%d, %d) in the %s colour\n", n.name.c_str(), n.x, n.y, n.colour ? "other team's" : "own team's");
+    for (const NameSeen& n : all) std::printf("%s at (%d, %d) in the %s colour (%.3f)\n", n.name.c_str(), n.x, n.y, n.colour ? "other team's" : "own team's", n.correlation);
     EXPECT_GE(all.size(), 3u) << "the best try: " << best.why << " (" << best.line_correlation << ")";
     // Each name in its robot's team's colour: the game server logs each bot's team as it
     // comes in ("BOTnn" is place nn - 1); the pilot's side is the one with a bot fewer. Which
