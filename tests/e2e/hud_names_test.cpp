@@ -48,9 +48,10 @@ std::vector<NameSeen> names_in(const Picture& pic, Legibility* best) {
                 if (near_tried || tried.size() >= 40) continue;
                 tried.push_back({x, y});
                 const TextRegion box{x - 70, y - 14, 140, 28};
-                // The name that reads best: at 10 pixels "BOT13" also passes for "BOT15".
+                // The name that reads best, and only when no other name reads nearly as
+                // well: at 10 pixels, half hidden behind a marker, "BOT12" passes for "BOT14".
                 NameSeen pick;
-                float pick_correlation = 0.0f;
+                float pick_correlation = 0.0f, runner_up = 0.0f;
                 for (int n = 1; n <= 24; ++n) {
                     char name[16];
                     std::snprintf(name, sizeof name, "BOT%02d", n);
@@ -59,12 +60,15 @@ std::vector<NameSeen> names_in(const Picture& pic, Legibility* best) {
                     look.min_correlation = 0.8f;
                     const Legibility l = legibility_check(pic, box, name, look);
                     if (l.ok && l.line_correlation > pick_correlation) {
+                        runner_up = pick_correlation;
                         pick = {name, c, l.x, l.y, l.line_correlation};
                         pick_correlation = l.line_correlation;
+                    } else if (l.ok) {
+                        runner_up = std::max(runner_up, l.line_correlation);
                     }
                     if (l.line_correlation > best->line_correlation) *best = l;
                 }
-                if (pick_correlation > 0.0f) seen.push_back(pick);
+                if (pick_correlation > 0.0f && pick_correlation - runner_up >= 0.03f) seen.push_back(pick);
             }
     return seen;
 }
