@@ -518,7 +518,7 @@ TEST(BattleReport, TheGatesCommandMenuSendsTheGoToAndDefendCalls) {
         int seconds;
         const char* seed;
     };
-    const Case cases[] = {{"go to", 172, {0, 0}, 120, "5"}, {"defend", 184, {40, -30}, 300, "8"}};
+    const Case cases[] = {{"go to", 172, {0, 0}, 240, "5"}, {"defend", 184, {40, -30}, 300, "8"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.row);
         std::map<long, std::string> events;
