@@ -59,7 +59,7 @@ std::map<int, int> object_of(const std::string& line, const std::string& key) {
 }
 
 const char* const kRobotKeys[] = {"place", "shots", "hits", "damage_dealt", "damage_taken", "downs", "revives",
-                                  "distance", "jumps", "jumps_in_place", "stuck_s", "equipment", "requests",
+                                  "revived_mates", "distance", "jumps", "jumps_in_place", "stuck_s", "equipment", "requests",
                                   "throws", "deploys", "covers"};
 
 Report read_report(const std::string& path) {
@@ -180,7 +180,7 @@ void expect_reported(const Report& r, int kind) {
 // Its revives are the caller's to weigh (a downed robot is revived only by a team-mate).
 int expect_fought(const Report& r) {
     std::map<int, int> fired, hit;
-    int downs = 0, revives = 0, equipment = 0;
+    int downs = 0, revives = 0, revivers = 0, equipment = 0;
     double in_place = 0;
     for (const RobotLine& rl : r.robots) {
         const int place = int(rl.num.at("place"));
@@ -193,10 +193,13 @@ int expect_fought(const Report& r) {
         for (const auto& [f, n] : rl.family_hits) hit[f] += n;
         downs += int(rl.num.at("downs"));
         revives += int(rl.num.at("revives"));
+        revivers += int(rl.num.at("revived_mates"));
         equipment += int(rl.num.at("equipment"));
     }
     EXPECT_LE(in_place / double(r.robots.size()), 8.0) << "the robots' jumps on the spot, on average";
     EXPECT_GT(downs, 0);
+    // Each revive is some other robot's: a downed robot's own repair gun does not stand it up.
+    EXPECT_EQ(revivers, revives);
     // The stage's repair pod and vehicles are taken up.
     EXPECT_GT(equipment, 0);
     for (const auto& [f, n] : fired)
@@ -485,10 +488,8 @@ TEST(BattleReport, SoakTenMinutesOfEachKind) {
         else team_revives += revives;
         for (const RobotLine& rl : reports[i].robots) lift_rides += rl.equipment_kinds.count(2) ? rl.equipment_kinds.at(2) : 0;
     }
-    // Downed robots are revived in the few seconds before they restart: some in the four team
-    // battles' forty minutes. (So far each one is a supporter whose own held repair gun fills
-    // its revival gauge a frame at a time; a team-mate's gun, one hit a second, fills one frame
-    // of it per hit, too few in a down's five seconds.)
+    // Downed robots are revived in the few seconds before they restart, by a team-mate's
+    // repair gun (three hits, a second apart): some in the four team battles' forty minutes.
     EXPECT_GT(team_revives, 0);
     // The lift beside point A carries robots (to the deck, or a stretch up as they cross its
     // platform) in the fifty minutes: each time a robot comes to hang on it is a use of kind 2.
