@@ -702,13 +702,16 @@ void repair_hit(PlayerSystem& ps, PlayerId shooter, PlayerId target, float damag
     const float rate = params ? params[repair_rate_param(get_arms_group(arms))] : 0.0f;
     if (!(rate > 0.0f) || !std::isfinite(rate)) return;
     PlayerWork& t = ps.records()[size_t(target)];
-    const float before = t.life;
+    const float before = t.life, gauge = t.revive_gauge;
     if (t.state == 6)
         ps.player_fill_revival(shooter, target, repair_shot_frames(arms));
     else
         ps.player_apply_repair(shooter, target, kFramesPerSecond * float(amount) * rate, true);
     LastMend& m = g_mends[size_t(target)];
-    if (t.life > before) m = LastMend{shooter, arms, m.count + 1};
+    if (t.life > before || t.revive_gauge > gauge) {
+        m = LastMend{shooter, arms, m.count + 1};
+        brep_hit(shooter, arms_family_of(arms));  // a mend is the repair weapon's hit
+    }
 }
 
 }  // namespace

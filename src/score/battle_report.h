@@ -40,7 +40,8 @@ void brep_shot(int player, int family);
 void brep_place(int player, int family);
 // The items `player`'s weapons placed so far in this battle.
 int brep_placed(int player);
-// A hit of `shooter`'s weapon of `family` on anything it can damage (a robot, an enemy).
+// A hit of `shooter`'s weapon of `family` on anything it can damage (a robot, an enemy), or
+// a repair weapon's mend of a robot.
 void brep_hit(int shooter, int family);
 // Damage a robot took (source: the shooter, or no player).
 void brep_damage(int source, int target, float amount);

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -856,7 +857,8 @@ TEST_F(PlayerRobot, AStrikeSendsTheBladesDamageToTheRobotItReaches) {
 // and its hit gives a team-mate life back by the gun's rate (the hit's value, counted in the
 // gun's damage units, times the rate, a team-mate's share 1.2): 60 frames a shot over 20
 // units is 3, times 0.5 and 60 frames a second. An enemy in its sight takes a hit form too,
-// which mends nothing.
+// which mends nothing. The battle report counts the shot as a use of the gun and a mend as
+// its hit.
 TEST_F(PlayerRobot, ARepairGunMendsATeamMateInTheBotsSight) {
     constexpr int kRepairGun = 628;
     const ArmsRecord& gun = get_arms_record(kRepairGun, false);
@@ -871,6 +873,7 @@ TEST_F(PlayerRobot, ARepairGunMendsATeamMateInTheBotsSight) {
         SCOPED_TRACE(c.name);
         p->reset_all();
         g_hits.clear();
+        brep_reset();
         g_bot_gun = kRepairGun;
         ASSERT_TRUE(p->enter_local(kPilot, false, c.pilot_team, "PILOT"));
         ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
@@ -894,6 +897,8 @@ TEST_F(PlayerRobot, ARepairGunMendsATeamMateInTheBotsSight) {
         }
         move.held = move.pressed = 0;
         ASSERT_EQ(g_hits.size(), 1u) << "one press, one repair shot";
+        ASSERT_NE(brep_robot(kBot), nullptr);
+        EXPECT_EQ(brep_robot(kBot)->families, (std::map<int, int>{{gun.family, 1}})) << "the battle report counts the shot";
         NetForm_ShotHit2 h = g_hits.front();
         EXPECT_EQ(h.arms, kRepairGun);
         EXPECT_EQ(h.target, uint32_t(kPilot));
@@ -905,6 +910,7 @@ TEST_F(PlayerRobot, ARepairGunMendsATeamMateInTheBotsSight) {
         p->apply_net_form_shot_hit2(h);
         EXPECT_FLOAT_EQ(rec(kPilot).life, 500.0f + c.mended);
         EXPECT_EQ(player_last_mend(kPilot).count, c.mended > 0 ? 1 : 0);
+        EXPECT_EQ(brep_robot(kBot)->family_hits.count(gun.family), c.mended > 0 ? 1u : 0u) << "a mend is the gun's hit";
         if (c.mended > 0) {
             EXPECT_EQ(player_last_mend(kPilot).by, kBot);
         }
