@@ -280,6 +280,7 @@ bool arms_repair_fire(ArmsUnit& u) {
         arms_queue_form(f, u.owner);
     }
     s.event_timer = int32_t(s.frames_per_shot);
+    brep_shot(u.owner, arms_family_of(s.arms_id));  // a repair shot is a use of its weapon, as a round is
     return true;
 }
 

@@ -679,9 +679,17 @@ int repair_rate_param(int group) {
 
 std::array<LastMend, kPlayerCount> g_mends{};
 
+// The frames of repair one shot of a repair weapon stands for: the wait between its shots
+// by its fire rate (shots a minute).
+float repair_shot_frames(int arms) {
+    const int rate = get_arms_record(arms, false).fire_rate;
+    return rate > 0 ? kFramesPerSecond * 60.0f / float(rate) : 0.0f;
+}
+
 // A repair weapon's hit: between team mates (or anyone when the rule allows friendly repair)
 // it gives life back, the hit's value counted in the weapon's own damage units times its
-// rate; between enemies it does nothing.
+// rate; a downed robot's revival gauge gets the frames the shot stands for; between enemies
+// it does nothing.
 void repair_hit(PlayerSystem& ps, PlayerId shooter, PlayerId target, float damage, int arms) {
     GameRuleRecord rule{};
     get_game_rule(&rule);
@@ -694,10 +702,16 @@ void repair_hit(PlayerSystem& ps, PlayerId shooter, PlayerId target, float damag
     const float rate = params ? params[repair_rate_param(get_arms_group(arms))] : 0.0f;
     if (!(rate > 0.0f) || !std::isfinite(rate)) return;
     PlayerWork& t = ps.records()[size_t(target)];
-    const float before = t.life;
-    ps.player_apply_repair(shooter, target, kFramesPerSecond * float(amount) * rate, true);
+    const float before = t.life, gauge = t.revive_gauge;
+    if (t.state == 6)
+        ps.player_fill_revival(shooter, target, repair_shot_frames(arms));
+    else
+        ps.player_apply_repair(shooter, target, kFramesPerSecond * float(amount) * rate, true);
     LastMend& m = g_mends[size_t(target)];
-    if (t.life > before) m = LastMend{shooter, arms, m.count + 1};
+    if (t.life > before || t.revive_gauge > gauge) {
+        m = LastMend{shooter, arms, m.count + 1};
+        brep_hit(shooter, arms_family_of(arms));  // a mend is the repair weapon's hit
+    }
 }
 
 }  // namespace

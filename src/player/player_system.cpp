@@ -12,6 +12,7 @@
 #include "base/task_open.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "gamenet/net_session.h"
 #include "enemy/ene_queries.h"
 #include "hud/cockpit.h"
 #include "hud/tgif.h"
@@ -445,18 +446,30 @@ void PlayerSystem::player_apply_damage(PlayerId target, float damage, float, flo
     }
 }
 
+bool PlayerSystem::player_fill_revival(PlayerId source, PlayerId target, float frames) {
+    PlayerWork* w = get_player_work(target);
+    // A downed robot cannot repair itself back up: only another robot's repair counts.
+    const PlayerWork* by = get_player_work(source);
+    if (!w || !by || by == w || w->state != 6 || !(frames > 0.0f)) return false;
+    w->revive_gauge += std::fmin(frames, kReviveFrames);
+    if (w->revive_gauge < kReviveFrames) return false;
+    w->state = 5;
+    w->life = w->life_max * 0.5f;
+    w->revive_gauge = 0.0f;
+    w->player_restart_frames = 0;
+    const int index = int(w - records_.data()), reviver = int(by - records_.data());
+    brep_revive(index, reviver);
+    // The reviver's score counts it where the reviver is run.
+    net_send_arise_event4(reviver, 1, reviver, index, 0, 0);
+    return true;
+}
+
 void PlayerSystem::player_apply_repair(PlayerId source, PlayerId target, float amount, bool) {
     PlayerWork* w = get_player_work(target);
     if (!w || !(amount > 0.0f)) return;
     if (w->state == 6) {
-        // A downed player revives after 3 seconds' worth of repair frames.
-        w->revive_gauge += 1.0f;
-        if (w->revive_gauge >= 3.0f * 60.0f) {
-            w->state = 5;
-            w->life = w->life_max * 0.5f;
-            w->revive_gauge = 0.0f;
-            brep_revive(int(w - records_.data()));
-        }
+        // Each such call is one frame of repair (the repair field's step).
+        player_fill_revival(source, target, 1.0f);
         return;
     }
     if (is_same_team(source, target)) amount *= 1.2f;

@@ -155,6 +155,8 @@ public:
     void player_apply_damage(PlayerId target, float damage, float reaction, float extra, const DamageRecord& record,
                              const Vec3& pos, int part);
     void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag);
+    // Frames of another robot's repair on a downed target; true when it stands up revived.
+    bool player_fill_revival(PlayerId source, PlayerId target, float frames);
     void player_repair_ratio(PlayerId id, float ratio, float cap);
     void player_heal(PlayerId id);
     void start_player_reaction(PlayerId id, bool strong, bool add_only);

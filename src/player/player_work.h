@@ -96,6 +96,8 @@ struct PlayerWarp {
 
 // Frames a robot run here lies down before it comes back at a spawn spot.
 constexpr int32_t kPlayerRestartFrames = 5 * 60;
+// A downed robot stands up after 3 seconds' worth of repair by others.
+constexpr float kReviveFrames = 3.0f * 60.0f;
 
 struct PlayerWork {
     int32_t id = -1;  // first word: the player id (its index once set up)

@@ -133,8 +133,9 @@ void brep_damage(int source, int target, float amount) {
 void brep_down(int player) {
     if (BattleReportRobot* r = robot(player)) ++r->downs;
 }
-void brep_revive(int player) {
+void brep_revive(int player, int reviver) {
     if (BattleReportRobot* r = robot(player)) ++r->revives;
+    if (BattleReportRobot* r = robot(reviver)) ++r->revived_mates;
 }
 void brep_equipment(int player, int kind) {
     BattleReportRobot* r = robot(player);
@@ -227,11 +228,11 @@ std::string brep_text(int kind, int winner, const int score[2]) {
         char b[640];
         std::snprintf(b, sizeof b,
                       "{\"place\":%d,\"team\":%d,\"bot\":%s,\"shots\":%d,\"hits\":%d,\"damage_dealt\":%.1f,"
-                      "\"damage_taken\":%.1f,\"downs\":%d,\"revives\":%d,\"distance\":%.1f,\"jumps\":%d,"
+                      "\"damage_taken\":%.1f,\"downs\":%d,\"revives\":%d,\"revived_mates\":%d,\"distance\":%.1f,\"jumps\":%d,"
                       "\"jumps_in_place\":%d,\"stuck_s\":%.2f,\"equipment\":%d,\"requests\":%d,\"throws\":%d,"
                       "\"deploys\":%d,\"covers\":%d",
                       i, get_player_team(i), is_player_bot(i) || is_player_cpu(i) ? "true" : "false", r.shots, r.hits,
-                      r.damage_dealt, r.damage_taken, r.downs, r.revives, r.distance, r.jumps, r.jumps_in_place,
+                      r.damage_dealt, r.damage_taken, r.downs, r.revives, r.revived_mates, r.distance, r.jumps, r.jumps_in_place,
                       double(r.stuck_frames) / 60.0, r.equipment, r.requests, r.throws, r.deploys, r.covers);
         s += b;
         json_map(s, "families", r.families);

@@ -13,6 +13,7 @@ struct BattleReportRobot {
     int shots = 0, hits = 0;
     double damage_dealt = 0, damage_taken = 0;
     int downs = 0, revives = 0;
+    int revived_mates = 0;      // downed robots this one revived
     double distance = 0;        // metres moved (teleports and relocations left out)
     int jumps = 0;
     int jumps_in_place = 0;     // jumps that landed within a metre of where they left the ground
@@ -39,12 +40,14 @@ void brep_shot(int player, int family);
 void brep_place(int player, int family);
 // The items `player`'s weapons placed so far in this battle.
 int brep_placed(int player);
-// A hit of `shooter`'s weapon of `family` on anything it can damage (a robot, an enemy).
+// A hit of `shooter`'s weapon of `family` on anything it can damage (a robot, an enemy), or
+// a repair weapon's mend of a robot.
 void brep_hit(int shooter, int family);
 // Damage a robot took (source: the shooter, or no player).
 void brep_damage(int source, int target, float amount);
 void brep_down(int player);
-void brep_revive(int player);
+// A downed robot stood up by `reviver`'s repair (-1: no robot).
+void brep_revive(int player, int reviver);
 // Field equipment taken up (kind: 0 catapult, 1 repair pod, 2 lift, 3 other machine).
 void brep_equipment(int player, int kind);
 // What a bot did for its team: 0 a team request carried out, 1 its extra arms thrown (or

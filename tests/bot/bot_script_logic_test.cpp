@@ -169,6 +169,31 @@ TEST(BotDataDemo, TheSnipersTakeTheSnipingPointsBeforeTheFightInSight) {
     bot_data_unload();
 }
 
+// A friend that needs mending (found only by a bot whose special slot holds repair arms) is
+// mended by a bot of any role, before a danger and the enemy in sight; the boss's core comes
+// first. Role and loadout are drawn apart: held to role 3, the repair guns of the other roles'
+// support loadouts never mended anyone.
+TEST(BotDataDemo, ABotWithRepairArmsMendsAFriendWhateverItsRole) {
+    bot_data_install(bot_data_demo());
+    struct Row {
+        int role, enemy, danger_target, core;
+        int32_t state, action;
+    } rows[] = {{0, 0, 0, 0, 2, 4}, {1, 1, 0, 0, 2, 4}, {2, 1, 1, 0, 2, 4}, {3, 1, 0, 0, 2, 4}, {0, 1, 0, 1, 9, 9}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "role " << r.role << " enemy " << r.enemy << " danger target " << r.danger_target
+                                        << " core " << r.core);
+        BotWork work;
+        work.role = r.role;
+        work.view.var[BV_FIND_FRIEND_EXHAUST].value = 2;
+        work.view.var[BV_FIND_ENEMY].value = r.enemy;
+        work.view.var[BV_FIND_DANGER_ITEM].value = r.danger_target;
+        work.view.var[BV_STAY_AT_ENEMY_BASE].value = r.core;
+        work.view.var[BV_EXIST_CP].value = 1;
+        expect_plan(work, r.state, r.action);
+    }
+    bot_data_unload();
+}
+
 TEST(BotDataDemoFile, TheDemoFileLoads) {
     bot_script_registry_create();
     bot_data_load_from((test_binary_dir() + "/rom/bot/bot_data.bin").c_str());

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,6 +61,7 @@
 #include "player/player_imports.h"
 #include "player/player_mend.h"
 #include "player/player_system.h"
+#include "score/battle_report.h"
 #include "effect/shockwave.h"
 #include "support/scoped_imports.h"
 #include "model/colworld.h"
@@ -855,7 +857,8 @@ TEST_F(PlayerRobot, AStrikeSendsTheBladesDamageToTheRobotItReaches) {
 // and its hit gives a team-mate life back by the gun's rate (the hit's value, counted in the
 // gun's damage units, times the rate, a team-mate's share 1.2): 60 frames a shot over 20
 // units is 3, times 0.5 and 60 frames a second. An enemy in its sight takes a hit form too,
-// which mends nothing.
+// which mends nothing. The battle report counts the shot as a use of the gun and a mend as
+// its hit.
 TEST_F(PlayerRobot, ARepairGunMendsATeamMateInTheBotsSight) {
     constexpr int kRepairGun = 628;
     const ArmsRecord& gun = get_arms_record(kRepairGun, false);
@@ -870,6 +873,7 @@ TEST_F(PlayerRobot, ARepairGunMendsATeamMateInTheBotsSight) {
         SCOPED_TRACE(c.name);
         p->reset_all();
         g_hits.clear();
+        brep_reset();
         g_bot_gun = kRepairGun;
         ASSERT_TRUE(p->enter_local(kPilot, false, c.pilot_team, "PILOT"));
         ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
@@ -893,6 +897,8 @@ TEST_F(PlayerRobot, ARepairGunMendsATeamMateInTheBotsSight) {
         }
         move.held = move.pressed = 0;
         ASSERT_EQ(g_hits.size(), 1u) << "one press, one repair shot";
+        ASSERT_NE(brep_robot(kBot), nullptr);
+        EXPECT_EQ(brep_robot(kBot)->families, (std::map<int, int>{{gun.family, 1}})) << "the battle report counts the shot";
         NetForm_ShotHit2 h = g_hits.front();
         EXPECT_EQ(h.arms, kRepairGun);
         EXPECT_EQ(h.target, uint32_t(kPilot));
@@ -904,10 +910,48 @@ TEST_F(PlayerRobot, ARepairGunMendsATeamMateInTheBotsSight) {
         p->apply_net_form_shot_hit2(h);
         EXPECT_FLOAT_EQ(rec(kPilot).life, 500.0f + c.mended);
         EXPECT_EQ(player_last_mend(kPilot).count, c.mended > 0 ? 1 : 0);
+        EXPECT_EQ(brep_robot(kBot)->family_hits.count(gun.family), c.mended > 0 ? 1u : 0u) << "a mend is the gun's hit";
         if (c.mended > 0) {
             EXPECT_EQ(player_last_mend(kPilot).by, kBot);
         }
     }
+}
+
+// A downed robot stands up after 3 seconds' worth of another robot's repair: each hit of the
+// demo repair gun stands for the 60 frames between its shots, so a team-mate's third hit
+// revives it with half its life, and the battle report names the reviver. Its own held
+// repair gun, whose field mends its holder every frame, never revives it: it stays down
+// until its restart.
+TEST_F(PlayerRobot, ADownedRobotIsRevivedByATeamMatesRepairGunNotByItsOwn) {
+    constexpr int kRepairGun = 628;
+    g_gun = g_bot_gun = kRepairGun;
+    ASSERT_TRUE(p->enter_local(kPilot, false, 1, "PILOT"));
+    ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
+    for (int f = 0; f < 10; ++f) frame();
+    brep_reset();
+    rec(kPilot).life = 500.0f;
+    frame();
+    ASSERT_GT(rec(kPilot).life, 500.0f) << "the held repair gun's field mends its holder";
+    p->player_apply_damage(kPilot, 1.0e6f, 0.0f, 0.0f, DamageRecord{}, rec(kPilot).pos, 0);
+    ASSERT_TRUE(p->is_player_down(kPilot));
+    for (int f = 0; f < kPlayerRestartFrames - 10; ++f) frame();
+    EXPECT_TRUE(p->is_player_down(kPilot)) << "its own held repair gun revived it";
+    NetForm_ShotHit2 h;
+    h.pid = int8_t(kBot);
+    h.shooter = uint32_t(kBot);
+    h.target = uint32_t(kPilot);
+    h.arms = kRepairGun;
+    h.damage = 60.0f;  // a team-mate's repair hit carries the gun's frames per shot
+    for (int n = 1; n <= 3; ++n) {
+        p->apply_net_form_shot_hit2(h);
+        EXPECT_EQ(p->is_player_down(kPilot), n < 3) << "after hit " << n;
+    }
+    EXPECT_FLOAT_EQ(rec(kPilot).life, rec(kPilot).life_max * 0.5f);
+    EXPECT_EQ(player_last_mend(kPilot).by, kBot);
+    ASSERT_TRUE(brep_robot(kPilot) && brep_robot(kBot));
+    EXPECT_EQ(brep_robot(kPilot)->revives, 1);
+    EXPECT_EQ(brep_robot(kPilot)->revived_mates, 0);
+    EXPECT_EQ(brep_robot(kBot)->revived_mates, 1);
 }
 
 // A robot firing while it walks holds its weapon on the aim (romtool's demo motions and

@@ -41,7 +41,7 @@ TEST(BattleReport, CountsWhatEachRobotDidAndRefusesWhatNamesNoRobot) {
     brep_damage(-1, 7, 5.0f);  // the stage's: taken only
     brep_damage(3, 7, std::nanf(""));
     brep_down(7);
-    brep_revive(7);
+    brep_revive(7, 3);  // 3 revived it
     brep_request(3, 0, 172);
     brep_request(3, 1);
     brep_request(3, 2);
@@ -53,6 +53,7 @@ TEST(BattleReport, CountsWhatEachRobotDidAndRefusesWhatNamesNoRobot) {
         brep_shot(bad, family);
         brep_hit(bad, family);
         brep_down(bad);
+        brep_revive(bad, bad);
         brep_request(bad, 0);
         brep_damage(bad, bad, 1.0f);
     }
@@ -72,6 +73,8 @@ TEST(BattleReport, CountsWhatEachRobotDidAndRefusesWhatNamesNoRobot) {
     EXPECT_DOUBLE_EQ(v->damage_dealt, 0.0);
     EXPECT_EQ(v->downs, 1);
     EXPECT_EQ(v->revives, 1);
+    EXPECT_EQ(v->revived_mates, 0);
+    EXPECT_EQ(a->revived_mates, 1);
     EXPECT_EQ(a->requests, 1);
     EXPECT_EQ(a->request_kinds, (std::map<int, int>{{172, 1}}));
     EXPECT_EQ(a->throws, 1);
@@ -85,11 +88,11 @@ TEST(BattleReport, CountsWhatEachRobotDidAndRefusesWhatNamesNoRobot) {
     ASSERT_EQ(lines_in(text), 3) << text;
     const std::string first = line_of(text, 0), last = line_of(text, 2);
     for (const char* key : {"\"place\":3", "\"shots\":3", "\"hits\":1", "\"damage_dealt\":40.0", "\"downs\":0",
-                            "\"revives\":0", "\"distance\":", "\"jumps\":0", "\"stuck_s\":0.00", "\"equipment\":3",
+                            "\"revives\":0,\"revived_mates\":1", "\"distance\":", "\"jumps\":0", "\"stuck_s\":0.00", "\"equipment\":3",
                             "\"requests\":1", "\"families\":{\"-1\":1,", "\"equipment_kinds\":{\"0\":1,\"1\":1,\"3\":1}",
                             "\"request_kinds\":{\"172\":1}"})
         EXPECT_NE(first.find(key), std::string::npos) << key << " in " << first;
-    EXPECT_NE(line_of(text, 1).find("\"downs\":1,\"revives\":1"), std::string::npos) << line_of(text, 1);
+    EXPECT_NE(line_of(text, 1).find("\"downs\":1,\"revives\":1,\"revived_mates\":0"), std::string::npos) << line_of(text, 1);
     EXPECT_EQ(last, "{\"battle\":2,\"winner\":1,\"score\":[120,95]}");
 
     // A new battle starts from nothing.

@@ -434,10 +434,15 @@ BotData bot_data_demo() {
     // enemies in sight from there (taken by the fight in sight on its way, it went from one
     // point to the next and never reached one). Hit on its way (the sniping gives up when
     // hit), it fights back the enemy in sight until 3 s pass without a hit, then walks on.
-    d.state_sets = {{9, 6, 7, 10, 11, 3, 12, 4, 1, 5}, {9, 2, 6, 7, 8, 10, 11, 3, 12, 4, 1, 5},
-                    {9, 6, 7, 10, 11, 14, 13, 3, 12, 4, 1, 5}};
-    d.action_sets = {{1, 2, 3, 5, 6, 7, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
-                     {1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13, 14}};
+    // Every role mends a friend that needs it, after the boss's core and before the rest: the
+    // friend is found only for a bot whose special slot holds repair arms (the support
+    // loadouts), whatever its role, as the role and the loadout are drawn apart. (Mending
+    // after the enemy in sight, those of roles 0..2 next to never came to a downed friend in
+    // time.)
+    d.state_sets = {{9, 2, 6, 7, 10, 11, 3, 12, 4, 1, 5}, {9, 2, 6, 7, 8, 10, 11, 3, 12, 4, 1, 5},
+                    {9, 2, 6, 7, 10, 11, 14, 13, 3, 12, 4, 1, 5}};
+    d.action_sets = {{1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+                     {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14}};
     BotDataProfile p{};
     p.fill(0);
     for (int level = 0; level < BOT_PROFILE_LEVELS; ++level) {
