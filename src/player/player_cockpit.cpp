@@ -2,6 +2,8 @@
 // record is set up, fed a copy of this frame's values and updated by the player
 // update, drawn by the player task's draw step and destroyed with the record. Only the
 // own, entered player's object is active, so on a cabinet only the pilot's shows.
+#include <cmath>
+
 #include "arms/arms.h"
 #include "field/machine.h"
 #include "field/marker.h"
@@ -24,6 +26,21 @@ CockpitDefeat defeat_of(const PlayerWork& w, const CockpitDefeat& constructed) {
     d.defeat_kind = 1;
     d.defeat_weapon = value >= 0 && value < kNoArms ? value : kNoArms;
     return d;
+}
+
+// The side of the robot a hit came from, by where its attacker stands: a player attacker
+// more than 30 degrees off the robot's line of sight is on its right (1) or left (2), one
+// ahead or behind 0; another attacker (an enemy, a field object) 0, the cockpit finding its
+// place; no attacker at all 3 (no direction).
+int hit_side_of(const PlayerWork& w, int attacker, const PlayerWork* by) {
+    if (attacker == -1) return 3;
+    if (!by) return 0;
+    const float pos[3] = {w.pos.x, w.pos.y, w.pos.z};
+    const float d = cockpit_heading_difference(pos, w.view_angles.y, by->pos);  // above 0: to the left
+    constexpr float kSide = 0.5235988f, kBack = 2.6179939f;                    // 30 and 150 degrees
+    const float a = std::fabs(d);
+    if (!(a > kSide && a < kBack)) return 0;
+    return d > 0 ? 2 : 1;
 }
 
 uint32_t cockpit_flags(const PlayerWork& w) {
@@ -81,6 +98,14 @@ void PlayerSystem::cockpit_update(int i) {
         }
     }
     in.defeat = defeat_of(w, in.defeat);
+    // The last hit's attacker (the damage record's source) and, on the frame after damage,
+    // the hit itself: the cockpit's damage ring turns towards the attacker and the screen
+    // flashes red.
+    in.attacker = w.last_damage.words[0];
+    in.hit = w.cockpit_hit;
+    const bool by_player = in.attacker >= 0 && in.attacker < kPlayerCount && in.attacker != i;
+    in.hit_side = hit_side_of(w, in.attacker, by_player ? &records_[size_t(in.attacker)] : nullptr);
+    w.cockpit_hit = 0;
     in.flags = cockpit_flags(w);
     cockpit_input_copy(&w.cockpit->input, &in);
     cockpit_hud_update(w.cockpit);

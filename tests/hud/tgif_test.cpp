@@ -212,7 +212,9 @@ TEST_F(Tgif, AMachineThePilotCannotTakeShowsNoLabel) {
         p.seat_count = r.seats;
         const uint32_t key = machine_spawn(p);
         ASSERT_NE(key, MACHINE_KEY_NONE) << r.name;
-        if (r.rider >= 0) ASSERT_TRUE(machine_seat_player(*machine_task_work(), key, r.rider, 0, -1, false)) << r.name;
+        if (r.rider >= 0) {
+            ASSERT_TRUE(machine_seat_player(*machine_task_work(), key, r.rider, 0, -1, false)) << r.name;
+        }
         TargetInfo e{};
         e.kind = TGIF_MACHINE;
         e.id = int(key);

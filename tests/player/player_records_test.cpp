@@ -569,6 +569,43 @@ TEST(PlayerRecords, CockpitHudFollowsTheRecord) {
     EXPECT_NE(p->records()[5].cockpit, nullptr);
 }
 
+// Damage to the pilot reaches its cockpit on the next frame, once: the attacker and the side
+// it stands on, seen from the robot looking down -Z (a yaw of 0); without an attacker the hit
+// has no direction.
+TEST(PlayerRecords, TheCockpitIsToldOfEachHitAndItsSide) {
+    auto p = with_pilot();
+    ASSERT_TRUE(p->enter_local(5, true, 1, "BOT"));
+    p->update_frame();
+    PlayerWork& own = p->records()[kOwn];
+    PlayerWork& bot = p->records()[5];
+    OwnRobotAside aside(own), bot_aside(bot);
+    own.pos = Vec3{0, 0, 0};
+    own.view_angles = Vec3{0, 0, 0};
+    own.life = own.life_max = 1000.0f;
+    const struct {
+        const char* where;
+        int source;
+        Vec3 at;
+        int side;
+    } rows[] = {
+        {"right", 5, {20, 0, 0}, 1},   {"left", 5, {-20, 0, 0}, 2},      {"ahead", 5, {2, 0, -20}, 0},
+        {"behind", 5, {-2, 0, 20}, 0}, {"no attacker", -1, {20, 0, 0}, 3},
+    };
+    for (const auto& r : rows) {
+        bot.pos = r.at;
+        DamageRecord rec;
+        player_init_damage_record(rec, r.source, 0);
+        p->player_apply_damage(kOwn, 10.0f, 0, 0, rec, own.pos, 0);
+        p->update_frame();
+        ASSERT_NE(own.cockpit, nullptr);
+        EXPECT_EQ(own.cockpit->input.hit, 1) << r.where;
+        EXPECT_EQ(own.cockpit->input.attacker, r.source) << r.where;
+        EXPECT_EQ(own.cockpit->input.hit_side, r.side) << r.where;
+        p->update_frame();
+        EXPECT_EQ(own.cockpit->input.hit, 0) << r.where << ": a frame without damage";
+    }
+}
+
 // A satellite bunker lying by the pilot's robot on foot is offered: "ok" when a pick-up would
 // be taken, the refusal otherwise (the cockpit reads its reason from the marker); the one the
 // robot carries and one out of reach are not offered.
