@@ -72,6 +72,9 @@ void PlayerSystem::cockpit_update(int i) {
     in.armor = in.armor_trail = w.life;
     in.armor_max = w.life_max;
     in.name_text = w.name;
+    // Every player holding a lock or a multi-lock on the robot: the cockpit's lock-on status
+    // and warning.
+    in.lock_mask = w.lockon_by_mask | w.multilock_by_mask;
     in.position[0] = w.pos.x, in.position[1] = w.pos.y, in.position[2] = w.pos.z;
     in.rotation[0] = w.view_angles.x, in.rotation[1] = w.view_angles.y, in.rotation[2] = w.view_angles.z;
     in.item_target = in.player_target = -1;

@@ -571,8 +571,8 @@ TEST(PlayerRecords, CockpitHudFollowsTheRecord) {
 
 // Damage to the pilot reaches its cockpit on the next frame, once: the attacker and the side
 // it stands on, seen from the robot looking down -Z (a yaw of 0); without an attacker the hit
-// has no direction.
-TEST(PlayerRecords, TheCockpitIsToldOfEachHitAndItsSide) {
+// has no direction. The locks on the robot reach it too.
+TEST(PlayerRecords, TheCockpitIsToldOfEachHitItsSideAndTheLocksOnTheRobot) {
     auto p = with_pilot();
     ASSERT_TRUE(p->enter_local(5, true, 1, "BOT"));
     p->update_frame();
@@ -604,6 +604,14 @@ TEST(PlayerRecords, TheCockpitIsToldOfEachHitAndItsSide) {
         p->update_frame();
         EXPECT_EQ(own.cockpit->input.hit, 0) << r.where << ": a frame without damage";
     }
+    // The players holding a lock or a multi-lock on the robot are the cockpit's lock-on mask.
+    own.lockon_by_mask = 1u << 5;
+    own.multilock_by_mask = 1u << 9;
+    p->update_frame();
+    EXPECT_EQ(own.cockpit->input.lock_mask, (1u << 5) | (1u << 9));
+    own.lockon_by_mask = own.multilock_by_mask = 0;
+    p->update_frame();
+    EXPECT_EQ(own.cockpit->input.lock_mask, 0u);
 }
 
 // A satellite bunker lying by the pilot's robot on foot is offered: "ok" when a pick-up would
