@@ -2,12 +2,14 @@
 // record is set up, fed a copy of this frame's values and updated by the player
 // update, drawn by the player task's draw step and destroyed with the record. Only the
 // own, entered player's object is active, so on a cabinet only the pilot's shows.
+#include <algorithm>
 #include <cmath>
 
 #include "arms/arms.h"
 #include "field/machine.h"
 #include "field/marker.h"
 #include "hud/cockpit.h"
+#include "movectrl/robctrl.h"
 #include "player/player_system.h"
 
 namespace {
@@ -75,6 +77,13 @@ void PlayerSystem::cockpit_update(int i) {
     // Every player holding a lock or a multi-lock on the robot: the cockpit's lock-on status
     // and warning.
     in.lock_mask = w.lockon_by_mask | w.multilock_by_mask;
+    // The boost gauge is the movement's energy; while it is locked after running out, the
+    // frames of the lock left are the overheat. A record without a controller shows it full.
+    in.boost = 1.0f;
+    if (const RobCtrl* c = w.robctrl) {
+        in.boost = c->energy_max > 0.0f ? std::clamp(c->energy / c->energy_max, 0.0f, 1.0f) : 0.0f;
+        in.overheat = std::max(0, c->energy_lock);
+    }
     in.position[0] = w.pos.x, in.position[1] = w.pos.y, in.position[2] = w.pos.z;
     in.rotation[0] = w.view_angles.x, in.rotation[1] = w.view_angles.y, in.rotation[2] = w.view_angles.z;
     in.item_target = in.player_target = -1;

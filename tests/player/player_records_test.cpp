@@ -614,6 +614,30 @@ TEST(PlayerRecords, TheCockpitIsToldOfEachHitItsSideAndTheLocksOnTheRobot) {
     EXPECT_EQ(own.cockpit->input.lock_mask, 0u);
 }
 
+// The cockpit's boost gauge is the robot's movement energy, and while the energy is locked
+// after running out the lock's frames left are its overheat.
+TEST(PlayerRecords, TheCockpitShowsTheMovementEnergyAsTheBoostGauge) {
+    auto p = with_pilot();
+    PlayerWork& own = p->records()[kOwn];
+    ASSERT_NE(own.robctrl, nullptr);
+    RobCtrl& c = *own.robctrl;
+    ASSERT_GT(c.energy_max, 0.0f);
+    c.energy = c.energy_max;
+    c.energy_lock = 0;
+    p->update_frame();
+    EXPECT_FLOAT_EQ(own.cockpit->input.boost, 1.0f);
+    EXPECT_EQ(own.cockpit->input.overheat, 0);
+    c.energy = c.energy_max * 0.5f;
+    p->update_frame();
+    EXPECT_NEAR(own.cockpit->input.boost, 0.5f, 0.05f);  // a frame's recovery on top
+    c.energy = 0.0f;
+    c.energy_lock = 60;
+    p->update_frame();
+    EXPECT_LE(own.cockpit->input.boost, 0.0f);
+    EXPECT_GT(own.cockpit->input.overheat, 0);
+    EXPECT_LE(own.cockpit->input.overheat, 60);
+}
+
 // A satellite bunker lying by the pilot's robot on foot is offered: "ok" when a pick-up would
 // be taken, the refusal otherwise (the cockpit reads its reason from the marker); the one the
 // robot carries and one out of reach are not offered.
