@@ -45,10 +45,19 @@ int hit_side_of(const PlayerWork& w, int attacker, const PlayerWork* by) {
     return d > 0 ? 2 : 1;
 }
 
+// Detected: a detection countdown of another side than the robot's own runs (a detection
+// marks the robot for every side's slot, or for the detector's).
+bool detected(const PlayerWork& w) {
+    for (int k = 0; k < int(sizeof w.detect_timer / sizeof w.detect_timer[0]); ++k)
+        if (k != w.team && w.detect_timer[k] > 0) return true;
+    return false;
+}
+
 uint32_t cockpit_flags(const PlayerWork& w) {
     uint32_t f = 0;
     if (w.flags & pflag::OWN) f |= CKF_OWN;
     if (w.flags & pflag::ENTERED) f |= CKF_ENTERED;
+    if (detected(w)) f |= CKF_DETECTED;
     return f;
 }
 }  // namespace
@@ -59,7 +68,7 @@ void PlayerSystem::cockpit_create(int i) {
     // A zeroed input with only the own-player and entered bits: the object decides once,
     // here, whether it is active for its whole life.
     CockpitHudInput in{};
-    in.flags = cockpit_flags(w);
+    in.flags = cockpit_flags(w) & (CKF_OWN | CKF_ENTERED);
     hud_create(&in, &w.cockpit);
 }
 

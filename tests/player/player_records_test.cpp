@@ -571,8 +571,8 @@ TEST(PlayerRecords, CockpitHudFollowsTheRecord) {
 
 // Damage to the pilot reaches its cockpit on the next frame, once: the attacker and the side
 // it stands on, seen from the robot looking down -Z (a yaw of 0); without an attacker the hit
-// has no direction. The locks on the robot reach it too.
-TEST(PlayerRecords, TheCockpitIsToldOfEachHitItsSideAndTheLocksOnTheRobot) {
+// has no direction. The locks on the robot and its detection by the other side reach it too.
+TEST(PlayerRecords, TheCockpitIsToldOfEachHitItsSideTheLocksAndTheDetection) {
     auto p = with_pilot();
     ASSERT_TRUE(p->enter_local(5, true, 1, "BOT"));
     p->update_frame();
@@ -612,6 +612,21 @@ TEST(PlayerRecords, TheCockpitIsToldOfEachHitItsSideAndTheLocksOnTheRobot) {
     own.lockon_by_mask = own.multilock_by_mask = 0;
     p->update_frame();
     EXPECT_EQ(own.cockpit->input.lock_mask, 0u);
+    // Detected by the other side (its slot's countdown runs), not by its own.
+    const int other = 1 - own.team;
+    const struct {
+        int slot;
+        bool detected;
+    } rows2[] = {{other, true}, {own.team, false}, {19, true}};
+    for (const auto& r : rows2) {
+        for (int32_t& t : own.detect_timer) t = 0;
+        own.detect_timer[r.slot] = 120;
+        p->update_frame();
+        EXPECT_EQ((own.cockpit->input.flags & CKF_DETECTED) != 0, r.detected) << "slot " << r.slot;
+    }
+    for (int32_t& t : own.detect_timer) t = 0;
+    p->update_frame();
+    EXPECT_FALSE(own.cockpit->input.flags & CKF_DETECTED);
 }
 
 // The cockpit's boost gauge is the robot's movement energy, and while the energy is locked
