@@ -887,10 +887,10 @@ Mat4 along(const Vec3& at, Vec3 dir, float across, float along_z) {
 }
 
 // A factor that keeps a size of `units` at least `pixels` wide on screen at a point seen
-// `k` pixels a unit.
+// `k` pixels a unit; a size that shows as nothing (off the view) is the factor itself.
 float min_size_factor(float k, float units, float pixels) {
     const float px = units * k;
-    if (std::fabs(px) < 0.00001f) return 1.0f;
+    if (std::fabs(px) < 0.00001f) return px;
     return px >= pixels ? 1.0f : pixels / px;
 }
 
