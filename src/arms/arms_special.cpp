@@ -895,7 +895,7 @@ float min_size_factor(float k, float units, float pixels) {
 }
 
 // The guide's objects over the flight from the muzzle M through the thirty points: each dot
-// at its point, turned along its segment; each line piece from the point before, turned and
+// at its point, turned along its segment; each line node from the point before, turned and
 // stretched along the segment; the line's texture scrolled; both at the brightness.
 void guide_objects_place(ArmsTaskWork& w, const Vec3& M, const Vec3 (&pts)[30], float scroll, float bright) {
     if (!w.guide_words[1]) w.guide_words[1] = int32_t(oso_create(kGuideLine, nullptr, nullptr));
