@@ -69,8 +69,6 @@ bool arms_battle_suspended();
 // nothing to set, and nothing refuses the wire);
 void arms_part_pair(uint32_t model, int a, int b);
 bool arms_part_link_back(uint32_t model, int owner);
-// group 41's trajectory guide (the HUD draws no guide: nothing shown);
-void arms_trajectory_guide(bool show, const Vec3* points, int count, float brightness);
 // the pilot's record states that hide the enemy-direction arrow (the records keep none:
 // never hidden) and the pilot's ground lock point (none).
 bool arms_direction_arrow_hidden(int pilot);

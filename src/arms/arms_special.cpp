@@ -24,6 +24,7 @@
 #include "hud/hud_services.h"
 #include "hud/msg_comm.h"
 #include "model/robact.h"
+#include "model/scnobj.h"
 #include "netform/forms.h"
 #include "objective/objective_objects.h"
 #include "objective/plant.h"
@@ -846,14 +847,90 @@ bool arms_remote_fire(ArmsUnit& u) {
     return true;
 }
 
+namespace {
+
+// The guide's two scene objects, the line (description 0x301F00) and the dots (0x302000),
+// their handles in the guide's second and third words; each carries the thirty points' nodes
+// from node 3 on.
+constexpr OsoObjectId kGuideLine = 0x301F00u, kGuideDots = 0x302000u;
+constexpr int kGuideFirstNode = 3;
+
+void guide_objects_free(ArmsTaskWork& w) {
+    for (int k = 1; k <= 2; ++k) {
+        OsoHandle h = OsoHandle(w.guide_words[k]);
+        if (h) oso_destroy(&h);
+        w.guide_words[k] = 0;
+    }
+}
+
+// The guide's fields back to 0, its objects destroyed.
+void guide_off(ArmsTaskWork& w) {
+    guide_objects_free(w);
+    w.guide_floats[0] = w.guide_floats[1] = 0;
+    for (int32_t& x : w.guide_words) x = 0;
+    w.guide_float = 0;
+}
+
+// A node matrix at `at` whose Z axis runs along `dir` (any unit direction), scaled by
+// (across, across, along).
+Mat4 along(const Vec3& at, Vec3 dir, float across, float along_z) {
+    if (vec_normalize(dir) < 0.00001f) dir = {0, 0, -1};
+    Vec3 up = std::fabs(dir.y) > 0.999f ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+    Vec3 x = vec3_cross(up, dir);
+    vec_normalize(x);
+    const Vec3 y = vec3_cross(dir, x);
+    Mat4 m;
+    mat_identity(m);
+    const Vec3 axes[3] = {vec3_scale(x, across), vec3_scale(y, across), vec3_scale(dir, along_z)};
+    for (int c = 0; c < 3; ++c) m.m[c] = axes[c].x, m.m[4 + c] = axes[c].y, m.m[8 + c] = axes[c].z;
+    m.m[3] = at.x, m.m[7] = at.y, m.m[11] = at.z;
+    return m;
+}
+
+// A factor that keeps a size of `units` at least `pixels` wide on screen at a point seen
+// `k` pixels a unit; a size that shows as nothing (off the view) is the factor itself.
+float min_size_factor(float k, float units, float pixels) {
+    const float px = units * k;
+    if (std::fabs(px) < 0.00001f) return px;
+    return px >= pixels ? 1.0f : pixels / px;
+}
+
+// The guide's objects over the flight from the muzzle M through the thirty points: each dot
+// at its point, turned along its segment; each line node from the point before, turned and
+// stretched along the segment; the line's texture scrolled; both at the brightness.
+void guide_objects_place(ArmsTaskWork& w, const Vec3& M, const Vec3 (&pts)[30], float scroll, float bright) {
+    if (!w.guide_words[1]) w.guide_words[1] = int32_t(oso_create(kGuideLine, nullptr, nullptr));
+    if (!w.guide_words[2]) w.guide_words[2] = int32_t(oso_create(kGuideDots, nullptr, nullptr));
+    const OsoHandle line = OsoHandle(w.guide_words[1]), dots = OsoHandle(w.guide_words[2]);
+    for (int i = 0; i < 30; ++i) {
+        const Vec3 from = i == 0 ? M : pts[i - 1];
+        const Vec3 seg = vec3_sub(pts[i], from);
+        Vec3 screen;
+        const float k = calc_screen_position(pts[i], screen);
+        const int n = kGuideFirstNode + i;
+        if (dots) {
+            const float f = min_size_factor(k, 0.246f, 15.0f);
+            oso_set_node_matrix(dots, n, along(pts[i], seg, f, f));
+            oso_show_node(oso_get_instance(dots), n, true);
+        }
+        if (line) {
+            oso_set_node_matrix(line, n, along(from, seg, min_size_factor(k, 0.088f, 2.0f), std::sqrt(vec3_dot(seg, seg))));
+            oso_show_node(oso_get_instance(line), n, true);
+        }
+    }
+    const float uv[2] = {0, -0.025f * scroll};
+    if (line) oso_set_material_uv(line, 0, uv, "progline");
+    for (OsoHandle h : {line, dots})
+        if (h) oso_set_alpha(h, bright);
+}
+
+}  // namespace
+
 // The task's display and guide objects go with the task: the display is destroyed and a
 // guide still shown is taken down.
 void arms_hud_state_release(ArmsTaskWork& w) {
     arms_disp_destroy(reinterpret_cast<ArmsDispImpl**>(&w.disp));
-    if (w.guide_floats[0] != 0 || w.guide_words[0] != 0) arms_trajectory_guide(false, nullptr, 0, 0);
-    w.guide_floats[0] = w.guide_floats[1] = 0;
-    for (int32_t& x : w.guide_words) x = 0;
-    w.guide_float = 0;
+    guide_off(w);
 }
 
 namespace {
@@ -902,10 +979,7 @@ void arms_trajectory_guide(ArmsUnit& u, ArmsTaskWork& w) {
     const bool on = u.current && (u.flags & aflag::STRIKE) && arms_slot_group(*u.current) == 41 &&
                     own_pilot(u.owner) && !player_upper_action_is4(u.owner);
     if (!on) {
-        if (w.guide_floats[0] != 0 || w.guide_words[0] != 0) arms_trajectory_guide(false, nullptr, 0, 0);
-        w.guide_floats[0] = w.guide_floats[1] = 0;
-        for (int32_t& x : w.guide_words) x = 0;
-        w.guide_float = 0;
+        guide_off(w);
         return;
     }
     const float dt = arms_dt();
@@ -933,7 +1007,7 @@ void arms_trajectory_guide(ArmsUnit& u, ArmsTaskWork& w) {
     guide_impact_scan(u, w, M, pts);
     const float f = std::fmod(w.guide_floats[1], 20.0f);
     const float bright = (std::sin(f * 0.05f * 3.14159265f) + 1.0f) * 0.5f * w.guide_floats[0] * 0.05f;
-    arms_trajectory_guide(true, pts, 30, bright);
+    guide_objects_place(w, M, pts, w.guide_floats[1], bright);
 }
 
 bool arms_field_object_state(uint32_t handle, float& life_ratio, int& status, uint32_t& flag_word) {

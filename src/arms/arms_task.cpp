@@ -128,7 +128,6 @@ void arms_task_draw(void* w) {
 bool arms_battle_suspended() { return (battle_hud_work().flags & HUD_BATTLE_OVER) != 0; }
 void arms_part_pair(uint32_t, int, int) {}
 bool arms_part_link_back(uint32_t, int) { return true; }
-void arms_trajectory_guide(bool, const Vec3*, int, float) {}
 bool arms_direction_arrow_hidden(int) { return false; }
 bool arms_ground_lock_point(int, Vec3&) { return false; }
 

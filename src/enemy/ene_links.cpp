@@ -57,9 +57,9 @@ bool ene_read_snapshot(EneSnapshot& out) {
 }
 
 bool ene_battle_hold() { return (battle_hud_work().flags & HUD_BATTLE_OVER) != 0; }
-// The game mode keeps no game-over word of its own yet: never over.
+// No game mode sets a game-over word while the enemies run (only battles do): never over.
 bool ene_game_over() { return false; }
-// The game mode takes no time-up request yet; the manager's time-up state records it.
+// No game mode reads a time-up request; the manager's time-up state records it.
 void ene_request_time_up() {}
 
 // The enemy side's spawn points among the control points: not a core (the points the
@@ -116,10 +116,10 @@ void ene_marker_notice(int) {}
 // struck); the announcements clear them after each update.
 void ene_hud_alert(uint32_t bits) { hud_request_work().coop_flags |= bits; }
 
-// The stage keeps no jump entries yet: there is nothing to mark.
+// The stage has no jump entries: there is nothing to mark.
 void ene_scene_mark_jumps(int, const Vec3*) {}
 
-// The settings keep no detection time yet: the default second.
+// The settings hold no detection time: the default second.
 int ene_detection_seconds() { return 1; }
 
 int ene_marker_class(uint32_t id) {

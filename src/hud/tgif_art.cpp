@@ -349,6 +349,19 @@ AetWScene weapon_panel_scene() {
     return b.done("weapon_panel");
 }
 
+// 0x20001: the damage ring's mark (a wedge on a circle about the sight), the side flashes
+// and the red zone over the screen's edges; each plays a second.
+AetWScene cockpit_damage_scene() {
+    Builder b(1024, 600);
+    const float cx = 512, cy = 300, r = kCockpitArtRingR, e = kCockpitArtRedzone, sw = kCockpitArtSideW;
+    b.comp("360", {aet_w_rect("mark", P_ENEMY, cx - 10, cy - r - 12, 20, 24)});
+    b.comp("right", {aet_w_rect("flash", P_ENEMY, 1024 - e - sw - 4, 150, sw, 300)});
+    b.comp("left", {aet_w_rect("flash", P_ENEMY, e + 4, 150, sw, 300)});
+    b.comp("redzone", {aet_w_rect("top", P_ENEMY, 0, 0, 1024, e), aet_w_rect("bottom", P_ENEMY, 0, 600 - e, 1024, e),
+                       aet_w_rect("left", P_ENEMY, 0, e, e, 600 - 2 * e), aet_w_rect("right", P_ENEMY, 1024 - e, e, e, 600 - 2 * e)});
+    return b.done("cockpit_damage");
+}
+
 // 0x2001B: the headshot and hit markers, and the weapon gauges under the sight on the
 // screen (the magazine bar, the special gauge, charge levels, the "not ready" cross, the
 // status texts), the weapon-name popup and type labels below them.
@@ -531,6 +544,7 @@ void tgif_art_add_sight_sprites(SprWriteBank& bank) {
 }
 
 std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes) {
+    aet_w_place(scenes, 1, cockpit_damage_scene());
     aet_w_place(scenes, 5, cockpit_status_scene());
     aet_w_place(scenes, 6, cockpit_prompt_scene());
     aet_w_place(scenes, 8, cockpit_machine_scene());

@@ -54,6 +54,11 @@ constexpr float kWeaponArtPanelX = 72, kWeaponArtPanelY = 432, kWeaponArtPanelW 
 constexpr float kWeaponArtNameX = kWeaponArtPanelX + 8, kWeaponArtNameY = kWeaponArtPanelY + 6;
 constexpr float kWeaponArtRoundsX = kWeaponArtPanelX + 150, kWeaponArtRoundsY = kWeaponArtPanelY + 30;
 constexpr float kWeaponArtStarsX = kWeaponArtPanelX + 8, kWeaponArtStarsY = kWeaponArtPanelY + 32;
+// The damage ring (0x20001): its mark kCockpitArtRingR above the centre of the 1024 x 600
+// composition, which the cockpit centres on the sight and turns towards the attacker; the
+// side flashes at the screen's right and left edges; the red zone a border this thick round
+// the screen.
+constexpr float kCockpitArtRingR = 110, kCockpitArtSideW = 20, kCockpitArtRedzone = 8;
 // The magazine bar under the sight's starting place (the screen's centre line, y 200).
 constexpr float kWeaponArtMagX = 512 - 60, kWeaponArtMagY = 200 + 46, kWeaponArtMagW = 120, kWeaponArtMagH = 4;
 // The hint's information window (0x2003D) over the hint task's touch rectangle (317, 371,
@@ -103,6 +108,6 @@ void tgif_art_add_objective_marks(SprWriteBank& bank);
 void tgif_art_add_request_icons(SprWriteBank& bank);
 // `scenes` (layout bank 2) padded with empty scenes so that the marker scenes (15, 24, 53,
 // 54, 55, 119), the standard sight (33), the hint's information window (61) and the cockpit scenes (5 status, 6 prompt, 8
-// machine panel, 9 weapon panel, 27 hit markers and weapon gauges, 42 warp button, 50 defeat
+// machine panel, 9 weapon panel, 1 damage ring, 27 hit markers and weapon gauges, 42 warp button, 50 defeat
 // window, 102 special button) land at their indexes.
 std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes);

@@ -160,11 +160,14 @@ int control_core_state(int id) { return ctpt_get_state(int(uint32_t(id) & 0xFFFF
 // A capture gauge's name: the recon facility of that index, while it stands (null: none).
 const char* stage_info_name(int index) { return facility_get_record(index) ? facility_name(index) : nullptr; }
 
+// A machine the own pilot could take: a seat free for it (or one it may take over) and a
+// side it may ride, as the bots ask it. Without an own pilot (a watching view) nothing
+// refuses the label.
+bool machine_aimable(int key) { return !has_local_player() || machine_is_available(uint32_t(key), get_local_player_index()); }
+
 // Neutral answers (docs/decisions/hud.md): no co-operative battle area is kept by the enemy
-// side, no item is recyclable, a pilot has no tag level or points, and every machine can be
-// aimed at.
+// side, no item is recyclable and a pilot has no tag level or points.
 bool inside_coop_area() { return false; }
-bool machine_aimable(int) { return true; }
 bool item_recyclable(int) { return false; }
 int tag_level(int) { return 1; }
 int tag_points(int) { return 0; }

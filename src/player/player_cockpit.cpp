@@ -2,10 +2,14 @@
 // record is set up, fed a copy of this frame's values and updated by the player
 // update, drawn by the player task's draw step and destroyed with the record. Only the
 // own, entered player's object is active, so on a cabinet only the pilot's shows.
+#include <algorithm>
+#include <cmath>
+
 #include "arms/arms.h"
 #include "field/machine.h"
 #include "field/marker.h"
 #include "hud/cockpit.h"
+#include "movectrl/robctrl.h"
 #include "player/player_system.h"
 
 namespace {
@@ -26,10 +30,34 @@ CockpitDefeat defeat_of(const PlayerWork& w, const CockpitDefeat& constructed) {
     return d;
 }
 
+// The side of the robot a hit came from, by where its attacker stands: a player attacker
+// more than 30 degrees off the robot's line of sight is on its right (1) or left (2), one
+// ahead or behind 0; another attacker (an enemy, a field object) 0, the cockpit finding its
+// place; no attacker at all 3 (no direction).
+int hit_side_of(const PlayerWork& w, int attacker, const PlayerWork* by) {
+    if (attacker == -1) return 3;
+    if (!by) return 0;
+    const float pos[3] = {w.pos.x, w.pos.y, w.pos.z};
+    const float d = cockpit_heading_difference(pos, w.view_angles.y, by->pos);  // above 0: to the left
+    constexpr float kSide = 0.5235988f, kBack = 2.6179939f;                    // 30 and 150 degrees
+    const float a = std::fabs(d);
+    if (!(a > kSide && a < kBack)) return 0;
+    return d > 0 ? 2 : 1;
+}
+
+// Detected: a detection countdown of another side than the robot's own runs (a detection
+// marks the robot for every side's slot, or for the detector's).
+bool detected(const PlayerWork& w) {
+    for (int k = 0; k < int(sizeof w.detect_timer / sizeof w.detect_timer[0]); ++k)
+        if (k != w.team && w.detect_timer[k] > 0) return true;
+    return false;
+}
+
 uint32_t cockpit_flags(const PlayerWork& w) {
     uint32_t f = 0;
     if (w.flags & pflag::OWN) f |= CKF_OWN;
     if (w.flags & pflag::ENTERED) f |= CKF_ENTERED;
+    if (detected(w)) f |= CKF_DETECTED;
     return f;
 }
 }  // namespace
@@ -40,7 +68,7 @@ void PlayerSystem::cockpit_create(int i) {
     // A zeroed input with only the own-player and entered bits: the object decides once,
     // here, whether it is active for its whole life.
     CockpitHudInput in{};
-    in.flags = cockpit_flags(w);
+    in.flags = cockpit_flags(w) & (CKF_OWN | CKF_ENTERED);
     hud_create(&in, &w.cockpit);
 }
 
@@ -55,6 +83,16 @@ void PlayerSystem::cockpit_update(int i) {
     in.armor = in.armor_trail = w.life;
     in.armor_max = w.life_max;
     in.name_text = w.name;
+    // Every player holding a lock or a multi-lock on the robot: the cockpit's lock-on status
+    // and warning.
+    in.lock_mask = w.lockon_by_mask | w.multilock_by_mask;
+    // The boost gauge is the movement's energy; while it is locked after running out, the
+    // frames of the lock left are the overheat. A record without a controller shows it full.
+    in.boost = 1.0f;
+    if (const RobCtrl* c = w.robctrl) {
+        in.boost = c->energy_max > 0.0f ? std::clamp(c->energy / c->energy_max, 0.0f, 1.0f) : 0.0f;
+        in.overheat = std::max(0, c->energy_lock);
+    }
     in.position[0] = w.pos.x, in.position[1] = w.pos.y, in.position[2] = w.pos.z;
     in.rotation[0] = w.view_angles.x, in.rotation[1] = w.view_angles.y, in.rotation[2] = w.view_angles.z;
     in.item_target = in.player_target = -1;
@@ -81,6 +119,14 @@ void PlayerSystem::cockpit_update(int i) {
         }
     }
     in.defeat = defeat_of(w, in.defeat);
+    // The last hit's attacker (the damage record's source) and, on the frame after damage,
+    // the hit itself: the cockpit's damage ring turns towards the attacker and the screen
+    // flashes red.
+    in.attacker = w.last_damage.words[0];
+    in.hit = w.cockpit_hit;
+    const bool by_player = in.attacker >= 0 && in.attacker < kPlayerCount && in.attacker != i;
+    in.hit_side = hit_side_of(w, in.attacker, by_player ? &records_[size_t(in.attacker)] : nullptr);
+    w.cockpit_hit = 0;
     in.flags = cockpit_flags(w);
     cockpit_input_copy(&w.cockpit->input, &in);
     cockpit_hud_update(w.cockpit);

@@ -434,6 +434,7 @@ void PlayerSystem::player_apply_damage(PlayerId target, float damage, float, flo
     w->life -= damage;
     w->last_damage = record;
     w->damage_timer = 60;
+    w->cockpit_hit = 1;
     player_bot_note_hit(target, record.words[0]);
     if (was_alive && w->life <= 0.0f) {
         w->life = 0.0f;

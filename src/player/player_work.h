@@ -161,6 +161,7 @@ struct PlayerWork {
     DamageRecord last_damage{};
     int32_t last_damage_arg = 0;
     int32_t damage_timer = 0;
+    uint8_t cockpit_hit = 0;  // damage taken since the cockpit last looked (its hit frame)
     uint8_t combo_active = 0;
     int32_t combo_shooter = -1, combo_arms = 0, combo_flag = 0;
     uint32_t combo_time = 0;

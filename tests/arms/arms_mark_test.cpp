@@ -3,7 +3,9 @@
 // marked. Also the slots' part-action questions and the hit descriptor.
 #include <cmath>
 #include <map>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "arms_stage.h"
 #include "arms/arms_special.h"
@@ -13,6 +15,9 @@
 #include "core/battlesetup.h"
 #include "field/machine.h"
 #include "model/robact.h"
+#include "base/mtxstack.h"
+#include "model/robdata_write.h"
+#include "model/scnobj.h"
 
 namespace {
 
@@ -304,6 +309,72 @@ TEST_F(ArmsStage, TrajectoryGuideScansTheFlightTwoSegmentsAFrame) {
     arms_trajectory_guide(u, w);
     EXPECT_EQ(w.guide_float, 0.0f);
     EXPECT_EQ(w.guide_words[0], 0);
+}
+
+// The guide is drawn by two scene objects, the line (scene-object file 3, description 31) and
+// the dots (description 32), made when it comes on and kept while it shows: node 3 + i of the
+// dots stands at the flight's point i and is shown; node 3 + i of the line runs from the
+// point before to it, as long as the segment. Switched off, both objects go.
+TEST_F(ArmsStage, TrajectoryGuideDrawsItsLineAndDotsAlongTheFlight) {
+    auto leaf = [](const std::string& name) {
+        OsoWriteNode n;
+        n.name = name;
+        return n;
+    };
+    std::vector<OsoWriteDesc> descs(33);
+    for (int d = 0; d < 33; ++d) {
+        descs[size_t(d)].name = "OSOT_GUIDE" + std::to_string(d);
+        std::vector<OsoWriteNode> nodes = {leaf("BASE")};
+        if (d == 31 || d == 32) {
+            nodes.push_back(leaf("SUB"));
+            for (int k = 0; k < 30; ++k) nodes.push_back(leaf("P" + std::to_string(k)));
+        }
+        descs[size_t(d)].entries.push_back(OsoWriteEntry{0, nodes});
+    }
+    mtx_init();
+    const std::vector<uint8_t> img = oso_file_write(descs);
+    ASSERT_TRUE(oso_install_file(3, img.data(), img.size()));
+    oso_pool_init();
+    ArmsRecord lob = weapon(17, 10, 1, 60, 0, 41);
+    lob.range = 30.0f;
+    install_table({{kMark, lob}});
+    ArmsUnit& u = make_unit({kMark});
+    u.flags |= aflag::STRIKE;
+    ArmsTaskWork& w = *arms_task_work();
+    const int live = oso_live_count();
+    arms_trajectory_guide(u, w);
+    arms_trajectory_guide(u, w);  // kept, not made again
+    EXPECT_EQ(oso_live_count(), live + 2);
+    const OsoHandle line = OsoHandle(w.guide_words[1]), dots = OsoHandle(w.guide_words[2]);
+    ASSERT_NE(line, 0u);
+    ASSERT_NE(dots, 0u);
+    auto node_at = [](OsoHandle h, int n, Mat4* m) {
+        Mat4 scratch;
+        if (!m) m = &scratch;
+        EXPECT_TRUE(oso_copy_node_matrix(m, n, h)) << n;
+        EXPECT_FALSE(oso_get_node_matrix(n, h)->flags & OSON_HIDDEN) << n;
+        return Vec3{m->m[3], m->m[7], m->m[11]};
+    };
+    Vec3 before{};
+    for (int i = 0; i < 30; ++i) {
+        Mat4 l;
+        const Vec3 p = node_at(dots, 3 + i, nullptr), from = node_at(line, 3 + i, &l);
+        if (i > 0) {
+            const Vec3 s = vec3_sub(p, before);
+            EXPECT_NEAR(from.x, before.x, 1e-3f) << i;
+            EXPECT_NEAR(from.z, before.z, 1e-3f) << i;
+            EXPECT_NEAR(std::sqrt(l.m[2] * l.m[2] + l.m[6] * l.m[6] + l.m[10] * l.m[10]), std::sqrt(vec3_dot(s, s)), 1e-3f) << i;
+        }
+        before = p;
+    }
+    const Vec3 span = vec3_sub(node_at(dots, 32, nullptr), node_at(dots, 3, nullptr));
+    EXPECT_GT(std::sqrt(vec3_dot(span, span)), 1.0f) << "the dots spread along the flight";
+    u.flags &= ~aflag::STRIKE;
+    arms_trajectory_guide(u, w);
+    EXPECT_EQ(oso_live_count(), live);
+    EXPECT_EQ(w.guide_words[1], 0);
+    EXPECT_EQ(w.guide_words[2], 0);
+    oso_pool_exit();
 }
 
 TEST(ArmsHitDesc, InitGivesTheNeutralDescriptor) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -833,3 +834,40 @@ TEST(TestBattle, TheAetherBattleClosesOnItsEndSceneAndTheResultsFollow) {
                                           << " then " << sky_last << ")";
 }
 
+
+// A pilot under fire sees it: the test battle's pilot (driven by a bot) is shot at by the
+// other side's bots, and each hit flashes the red zone round the screen's edges, in the
+// damage art's red, where the battle's other frames show the field.
+TEST(TestBattle, APilotUnderFireSeesTheScreensEdgesFlashRed) {
+    Program p;
+    store_battle_time(p.storage_root(), 90);
+    // Unpaced, the captures follow the frames: three a second from 20 s into the game loop
+    // (the bots are in and fighting) for up to a minute, until one shows the flash.
+    ScriptCaptures shots(p, "hit");
+    const std::string script = "0 wait-mode game-loop 600\n" + shots.lines(1200, 20, 180);
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_UNPACED", "1"}, {"QVD_TEST_SEED", "1"},
+                                     p.input_script(script)}));
+    ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 600000)) << p.output();
+    const float e = kCockpitArtRedzone * 0.5f;
+    // Both side edges at mid height and the top edge left of the gauge panel.
+    const float samples[3][2] = {{e, 300}, {1024 - e, 300}, {200, e}};
+    auto flashed = [&](const Picture& pic) {
+        return std::all_of(std::begin(samples), std::end(samples),
+                           [&](const float* s) { return near_colour(pic, s[0], s[1], TGIF_ART_ENEMY); });
+    };
+    Picture pic;
+    int looked = 0, plain = 0;
+    bool seen = false;
+    while (!seen && shots.next(&pic)) {
+        ++looked;
+        seen = flashed(pic);
+        if (!seen && !near_colour(pic, samples[0][0], samples[0][1], TGIF_ART_ENEMY)) ++plain;
+    }
+    keep(pic, "battle_hit.ppm");
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_TRUE(seen) << looked << " frames looked at; the left edge shows " << colour_at(pic, samples[0][0], samples[0][1]);
+    EXPECT_GT(plain, 0) << "the edges are red only while a hit flashes";
+    EXPECT_EQ(r.log.find("aet : layout 00020001 has no composition"), std::string::npos);
+}

@@ -27,6 +27,7 @@
 #include "objective/plant.h"
 #include "enemy/ene_id.h"
 #include "enemy/object/ene_obj.h"
+#include "field/machine.h"
 #include "core/gameflow.h"
 #include "objective/ctpt_query.h"
 #include "model/colworld.h"
@@ -181,6 +182,48 @@ TEST_F(Tgif, RobotLabelKeepsItsHeightForOnePixel) {
         place_robot(5, {0, s.pixels / 40.0f, -10});  // 40 pixels a metre at 10 m with focal 400
         update();
         EXPECT_FLOAT_EQ(e->anchor[1], s.y) << s.pixels;
+    }
+}
+
+// A machine's label shows only while the own pilot could take it: a repair pod of its own
+// side, a seat left free and no rider of the other side (as the bots ask it).
+TEST_F(Tgif, AMachineThePilotCannotTakeShowsNoLabel) {
+    machine_open_task();
+    ASSERT_NE(machine_task_work(), nullptr);
+    const struct {
+        const char* name;
+        int type, seats, team;
+        int rider;  // seated in seat 0, -1 none
+        bool shown;
+    } rows[] = {
+        {"own side's repair pod", 0, 1, 0, -1, true},
+        {"other side's repair pod", 0, 1, 1, -1, false},
+        {"buggy a team-mate fills", 2, 1, -1, 1, false},
+        {"two-seat buggy a team-mate drives", 2, 2, -1, 1, true},
+        {"two-seat buggy an enemy drives", 2, 2, -1, 5, false},
+        {"empty buggy", 2, 2, -1, -1, true},
+    };
+    int serial = 1;
+    for (const auto& r : rows) {
+        MachineSpawnParam p;
+        p.type = r.type;
+        p.serial = serial++;
+        p.team = r.team;
+        p.seat_count = r.seats;
+        const uint32_t key = machine_spawn(p);
+        ASSERT_NE(key, MACHINE_KEY_NONE) << r.name;
+        if (r.rider >= 0) {
+            ASSERT_TRUE(machine_seat_player(*machine_task_work(), key, r.rider, 0, -1, false)) << r.name;
+        }
+        TargetInfo e{};
+        e.kind = TGIF_MACHINE;
+        e.id = int(key);
+        e.desc.life = 1;
+        e.desc.display_flags = TGIF_DF_SHOWN;
+        e.desc.world_point[2] = -10;
+        tgif_place_standard(&e);
+        EXPECT_EQ(e.opacity[TGIF_OP_LABEL] > 0.0f, r.shown) << r.name;
+        EXPECT_GT(e.opacity[TGIF_OP_MARK], 0.0f) << r.name;  // the marker itself stays
     }
 }
 

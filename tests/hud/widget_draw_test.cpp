@@ -37,6 +37,7 @@
 #include "ui2d/touch.h"
 #include "support/scoped_imports.h"
 #include "widget_art.h"
+#include "fake_camera.h"
 #include "hud/cockpit.h"
 #include "hud/feed.h"
 #include "hud/frame_clock.h"
@@ -575,6 +576,44 @@ TEST_F(DefeatDraw, TheKillersNameAndTheBunkerReadInTheWindow) {
     EXPECT_NE(at(kDefeatArtX + 6, kDefeatArtY + kDefeatArtH - 6), TGIF_ART_COCKPIT) << "the window stays after the pilot is up";
     aet_set_text_draw(nullptr);
     txt_font_release_all();
+}
+
+// A hit from a player standing to the pilot's left: the damage ring's mark stands left of
+// the sight (the ring turned towards the attacker, not left at the top), the left edge's
+// flash and the red zone round the screen show.
+TEST_F(DefeatDraw, TheDamageRingTurnsTowardsTheAttacker) {
+    REQUIRE_GL_2D();
+    ui2d_use_screen(8);
+    FakeCamera camera;  // the screen the sight's place is measured on
+    camera.width = 1024, camera.height = 600;
+    players.records[5].pos = Vec3{-20, 0, 0};  // the pilot at the origin looks down -Z
+    CockpitHudInput in;
+    cockpit_input_construct(&in);
+    in.flags = CKF_OWN | CKF_ENTERED;
+    in.armor = in.armor_max = in.armor_trail = 1000;
+    in.item_target = in.player_target = in.warp_target = -1;
+    in.machine_ok = in.machine_ng = in.lift_key = in.catapult_key = in.bunker_ok = in.bunker_ng = -1;
+    hud_create(&in, &hud);
+    ASSERT_NE(hud, nullptr);
+    in.attacker = 5;
+    in.hit = 1;
+    in.hit_side = 2;
+    frame_clock_step();
+    cockpit_input_copy(&hud->input, &in);
+    cockpit_hud_update(hud);
+    EXPECT_EQ(hud->damage_ring_shown, 1) << "the attacker's place found";
+    Picture pic = draw("damage_ring");
+    auto at = [&pic](float x, float y) {
+        const unsigned char* p = pic.at(int(x), int(y));
+        return 0xFF000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    };
+    const float sx = 512, sy = 300;  // the sight without a weapon: the screen's centre
+    EXPECT_EQ(at(sx - kCockpitArtRingR, sy), TGIF_ART_ENEMY) << "the mark towards the attacker: " << std::hex << at(sx - kCockpitArtRingR, sy);
+    EXPECT_NE(at(sx, sy - kCockpitArtRingR), TGIF_ART_ENEMY) << "no mark above the sight";
+    EXPECT_EQ(at(kCockpitArtRedzone + 4 + kCockpitArtSideW / 2, 300), TGIF_ART_ENEMY) << "the left edge's flash";
+    EXPECT_NE(at(1024 - kCockpitArtRedzone - 4 - kCockpitArtSideW / 2, 300), TGIF_ART_ENEMY) << "no flash at the right";
+    for (const auto& e : {std::pair<float, float>{2, 300}, {1021, 300}, {300, 2}, {300, 597}})
+        EXPECT_EQ(at(e.first, e.second), TGIF_ART_ENEMY) << "the red zone at " << e.first << ", " << e.second;
 }
 
 }  // namespace

@@ -569,6 +569,90 @@ TEST(PlayerRecords, CockpitHudFollowsTheRecord) {
     EXPECT_NE(p->records()[5].cockpit, nullptr);
 }
 
+// Damage to the pilot reaches its cockpit on the next frame, once: the attacker and the side
+// it stands on, seen from the robot looking down -Z (a yaw of 0); without an attacker the hit
+// has no direction. The locks on the robot and its detection by the other side reach it too.
+TEST(PlayerRecords, TheCockpitIsToldOfEachHitItsSideTheLocksAndTheDetection) {
+    auto p = with_pilot();
+    ASSERT_TRUE(p->enter_local(5, true, 1, "BOT"));
+    p->update_frame();
+    PlayerWork& own = p->records()[kOwn];
+    PlayerWork& bot = p->records()[5];
+    OwnRobotAside aside(own), bot_aside(bot);
+    own.pos = Vec3{0, 0, 0};
+    own.view_angles = Vec3{0, 0, 0};
+    own.life = own.life_max = 1000.0f;
+    const struct {
+        const char* where;
+        int source;
+        Vec3 at;
+        int side;
+    } rows[] = {
+        {"right", 5, {20, 0, 0}, 1},   {"left", 5, {-20, 0, 0}, 2},      {"ahead", 5, {2, 0, -20}, 0},
+        {"behind", 5, {-2, 0, 20}, 0}, {"no attacker", -1, {20, 0, 0}, 3},
+    };
+    for (const auto& r : rows) {
+        bot.pos = r.at;
+        DamageRecord rec;
+        player_init_damage_record(rec, r.source, 0);
+        p->player_apply_damage(kOwn, 10.0f, 0, 0, rec, own.pos, 0);
+        p->update_frame();
+        ASSERT_NE(own.cockpit, nullptr);
+        EXPECT_EQ(own.cockpit->input.hit, 1) << r.where;
+        EXPECT_EQ(own.cockpit->input.attacker, r.source) << r.where;
+        EXPECT_EQ(own.cockpit->input.hit_side, r.side) << r.where;
+        p->update_frame();
+        EXPECT_EQ(own.cockpit->input.hit, 0) << r.where << ": a frame without damage";
+    }
+    // The players holding a lock or a multi-lock on the robot are the cockpit's lock-on mask.
+    own.lockon_by_mask = 1u << 5;
+    own.multilock_by_mask = 1u << 9;
+    p->update_frame();
+    EXPECT_EQ(own.cockpit->input.lock_mask, (1u << 5) | (1u << 9));
+    own.lockon_by_mask = own.multilock_by_mask = 0;
+    p->update_frame();
+    EXPECT_EQ(own.cockpit->input.lock_mask, 0u);
+    // Detected by the other side (its slot's countdown runs), not by its own.
+    const int other = 1 - own.team;
+    const struct {
+        int slot;
+        bool detected;
+    } rows2[] = {{other, true}, {own.team, false}, {19, true}};
+    for (const auto& r : rows2) {
+        for (int32_t& t : own.detect_timer) t = 0;
+        own.detect_timer[r.slot] = 120;
+        p->update_frame();
+        EXPECT_EQ((own.cockpit->input.flags & CKF_DETECTED) != 0, r.detected) << "slot " << r.slot;
+    }
+    for (int32_t& t : own.detect_timer) t = 0;
+    p->update_frame();
+    EXPECT_FALSE(own.cockpit->input.flags & CKF_DETECTED);
+}
+
+// The cockpit's boost gauge is the robot's movement energy, and while the energy is locked
+// after running out the lock's frames left are its overheat.
+TEST(PlayerRecords, TheCockpitShowsTheMovementEnergyAsTheBoostGauge) {
+    auto p = with_pilot();
+    PlayerWork& own = p->records()[kOwn];
+    ASSERT_NE(own.robctrl, nullptr);
+    RobCtrl& c = *own.robctrl;
+    ASSERT_GT(c.energy_max, 0.0f);
+    c.energy = c.energy_max;
+    c.energy_lock = 0;
+    p->update_frame();
+    EXPECT_FLOAT_EQ(own.cockpit->input.boost, 1.0f);
+    EXPECT_EQ(own.cockpit->input.overheat, 0);
+    c.energy = c.energy_max * 0.5f;
+    p->update_frame();
+    EXPECT_NEAR(own.cockpit->input.boost, 0.5f, 0.05f);  // a frame's recovery on top
+    c.energy = 0.0f;
+    c.energy_lock = 60;
+    p->update_frame();
+    EXPECT_LE(own.cockpit->input.boost, 0.0f);
+    EXPECT_GT(own.cockpit->input.overheat, 0);
+    EXPECT_LE(own.cockpit->input.overheat, 60);
+}
+
 // A satellite bunker lying by the pilot's robot on foot is offered: "ok" when a pick-up would
 // be taken, the refusal otherwise (the cockpit reads its reason from the marker); the one the
 // robot carries and one out of reach are not offered.
