@@ -124,6 +124,13 @@ constexpr int RULE_DETAIL_EVENT_BONUS = 0xcb;
 // The Aether battles' crystal count, wave count, wave level and coin level (record bytes
 // 262..265).
 constexpr int RULE_DETAIL_AETHER = 166;
+// The Aether battles' point rules (record bytes 258..273, template 218..233): down loss
+// percent and cap, hazard drop percent and cap, the four bytes above, the killer's share
+// percent and cap, extra drop percent and cap, the rate gain per new victim, the rate decay
+// period (tenths of a second), the special killer's share percent and cap. Their 16-bit word
+// before them (record 256) is the kind value at 0xa0.
+constexpr int RULE_DETAIL_AETHER_RULES = 162;
+constexpr int RULE_DETAIL_AETHER_RULES_SIZE = 16;
 // The happenings (template 148..190): five slots of eight bytes (kind, weight, shortest and
 // longest length, earliest and latest start in 10 s, parameter, reserved), then the fewest
 // and the most of them and the chance in percent (signed).

@@ -374,6 +374,7 @@ void feed_art_add_sprites(SprWriteBank& bank) {
 
 const uint32_t kFeedArtPlaceIcons[10] = {0x209F5, 0x209F6, 0x209F7, 0x20A07, 0x20A08,
                                          0x20A09, 0x20A0A, 0x20A0B, 0x20A0C, 0x20A06};
+const uint32_t kFeedArtOwnPlaceIcons[7] = {0x209EA, 0x209EB, 0x209EC, 0x209ED, 0x209EE, 0x209EF, 0x209E9};
 
 bool feed_art_add_row_icons(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     constexpr int kPx = FEED_ART_ICON_PX, kIcons = 15, kStride = kPx + 2;
@@ -413,16 +414,20 @@ bool feed_art_add_row_icons(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     const int tex = int(bank.textures.size());
     bank.textures.push_back(t);
     bank.texture_names.push_back("hud_row_icons");
-    for (int i = 0; i < kIcons; ++i) {
-        const uint32_t id = i < 10 ? kFeedArtPlaceIcons[i] : kFeedArtMemberIcons + uint32_t(i - 10);
+    // Each icon at its id; the own team's places from the 4th share the same discs.
+    auto put = [&](uint32_t id, const char* format, int figure, int i) {
         const size_t at = size_t(spr_id_index(id));
         if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
         SprWriteSprite& slot = bank.sprites[at];
-        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite: keep it
+        if (!slot.name.empty() || slot.width > 0) return;  // another art's sprite: keep it
         char name[32];
-        std::snprintf(name, sizeof name, i < 10 ? "hud_row_place_%d" : "hud_row_member_%d", i < 10 ? i + 1 : i - 9);
+        std::snprintf(name, sizeof name, format, figure);
         slot = {name, tex, float(kStride * i + 1), 1, float(kPx), float(kPx)};
-    }
+    };
+    for (int i = 0; i < kIcons; ++i)
+        if (i < 10) put(kFeedArtPlaceIcons[i], "hud_row_place_%d", i + 1, i);
+        else put(kFeedArtMemberIcons + uint32_t(i - 10), "hud_row_member_%d", i - 9, i);
+    for (int k = 0; k < 7; ++k) put(kFeedArtOwnPlaceIcons[k], "hud_row_own_place_%d", k + 4, k + 3);
     return ok;
 }
 

@@ -81,6 +81,9 @@ enum : uint32_t {
 };
 // The place icons' ids, 1st first, and the member numbers' first id.
 extern const uint32_t kFeedArtPlaceIcons[10];
+// The result scenes' own-team place icons from the 4th: 4th..9th, then the 10th (which
+// stands for the places after it); the other team's are those of kFeedArtPlaceIcons.
+extern const uint32_t kFeedArtOwnPlaceIcons[7];
 constexpr uint32_t kFeedArtMemberIcons = 0x20514u;
 bool feed_art_add_row_icons(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // `scenes` (layout bank 2) padded with empty scenes so that the feed (2), banner and

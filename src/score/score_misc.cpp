@@ -375,13 +375,18 @@ int score_aether_event(int p, int event, int b, int c, int* dropped, int* lost_o
     case 1: {
         const int killer = score_resolve(b);
         if (killer == r->player_id || r->player_id > 23) return 0;
-        lost = std::min(ceil_int(double(V) * pct(R(258))), int(R(259)));
+        // The down loses at least the smallest loss, never more than the robot carries: the
+        // loss reported is what falls from it (a smaller take reported as the minimum made
+        // Aether out of nothing).
+        lost = std::max(std::min(ceil_int(double(V) * pct(R(258))), int(R(259))), int(a.loss_min));
         lost = int(std::min<int64_t>(lost, V));
         V -= lost;
         share = std::min(ceil_int(double(V0) * pct(R(266))), int(R(267)));
         if (event & 0x10000) share += std::min(ceil_int(double(V0) * pct(R(272))), int(R(273)));
         share = round_half_away(share * (is_player_cpu(r->player_id) ? a.cpu_factor : 1.0));
-        if (lost < a.loss_min) lost = a.loss_min;
+        share = std::clamp(share, 0, lost);  // handed on out of the loss
+        log_print(14, "score: player %d downed carrying %lld Aether: %d lost, %d for the killer\n", r->player_id,
+                  (long long)V0, lost, share);
         break;
     }
     case 2: case 5: case 6:

@@ -3,7 +3,9 @@
 // objects, the enemies and the player records.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
+#include "base/bytes.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
@@ -23,6 +25,38 @@
 #include "score/score_internal.h"
 #include "stage/scnenv_data.h"
 
+namespace {
+
+// The Aether point rules of a rule whose own are all 0: a template made for another battle
+// kind (the demo's one template serves every kind, and these bytes are co-op enemy and bot
+// bytes there). A down loses 40 % (at most 100), of which the killer is handed 20 % of what
+// was carried (at most 50, 10 % more for the special down, at most 20); a hazard takes 20 %
+// (at most 50); a new victim raises the pick-up rate by 10 points, which decays a point a
+// second. Bytes 262..265 (the crystal count, waves and coin level) stay the rule's.
+constexpr uint8_t kDemoAetherRules[RULE_DETAIL_AETHER_RULES_SIZE] = {40, 100, 20, 50, 0, 0, 0, 0,
+                                                                     20, 50, 0,  0,  10, 10, 10, 20};
+
+// Bytes 262..265 of the block are the field objects' (crystals, waves, coins), not the points'.
+constexpr bool is_point_rule(int i) { return i < 262 - 258 || i > 265 - 258; }
+
+// The rule's Aether word and point rules (record bytes 256..273), read in the Aether battles
+// only: other kinds keep other values in these bytes.
+void read_aether_rules(const GameRuleRecord& rule, ScoreEnv& e) {
+    std::fill(std::begin(e.rule_aether), std::end(e.rule_aether), uint8_t(0));
+    e.rule_kind5_word = 0;
+    if (!is_aether_battle_kind(rule.battle_kind)) return;
+    const uint8_t* own = rule.detail + RULE_DETAIL_AETHER_RULES;
+    std::copy(own, own + RULE_DETAIL_AETHER_RULES_SIZE, e.rule_aether);
+    bool any = false;
+    for (int i = 0; i < RULE_DETAIL_AETHER_RULES_SIZE; ++i) any = any || (is_point_rule(i) && own[i] != 0);
+    if (!any)
+        for (int i = 0; i < RULE_DETAIL_AETHER_RULES_SIZE; ++i)
+            if (is_point_rule(i)) e.rule_aether[i] = kDemoAetherRules[i];
+    e.rule_kind5_word = bytes::get_u16le(rule.detail + RULE_DETAIL_KIND_VALUE);
+}
+
+}  // namespace
+
 void score_env_refresh(ScoreEnv& e) {
     const GameFlowState& g = game_flow();
     e.play_type = g.play_type;
@@ -40,6 +74,7 @@ void score_env_refresh(ScoreEnv& e) {
         // is its template index); left at 0, every raid read template 0's row.
         e.rule_byte60 = g.rule->index;
         e.battle_id = uint32_t(g.rule->battle_id) * 2654435761u ^ uint32_t(g.rule->battle_start_time);
+        read_aether_rules(*g.rule, e);
     }
     e.fps = 60.0f;
     e.ticks = frames_elapsed();

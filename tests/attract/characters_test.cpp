@@ -16,6 +16,8 @@
 #include "arms/armstable.h"
 #include "attract/as_work.h"
 #include "attract/autoscene.h"
+#include "hud/feed_art.h"
+#include "render/spr.h"
 #include "effect/efc_boss.h"
 #include "effect/efc_callbacks.h"
 #include "effect/efc_damage.h"
@@ -396,6 +398,16 @@ TEST(NameLabels, PlaceIconsByTable) {
     } cases[] = {{-3, false, 133621}, {0, true, 133621}, {2, false, 133623}, {3, false, 133610}, {8, false, 133615},
                  {3, true, 133639},   {8, true, 133644}, {9, false, 133609}, {11, true, 133638}, {12, false, 0}};
     for (const Case& c : cases) EXPECT_EQ(autoscene_place_icon(c.place, c.enemy), c.sprite) << c.place << " " << c.enemy;
+    // Every place of either team has its picture in the demo art (the own team's 4th..10th had
+    // none: a lost Aether battle's scene drew nothing beside the pilot placed 5th).
+    SprWriteBank bank;
+    feed_art_add_row_icons(bank, nullptr);
+    for (int place = 0; place < 12; ++place)
+        for (bool enemy : {false, true}) {
+            const size_t at = size_t(spr_id_index(autoscene_place_icon(place, enemy)));
+            ASSERT_LT(at, bank.sprites.size()) << place << " " << enemy;
+            EXPECT_GT(bank.sprites[at].width, 0) << "place " << place << (enemy ? ", other team" : ", own team");
+        }
 }
 
 TEST_F(Characters, BossModelDrivesItsBossEffect) {

@@ -318,43 +318,69 @@ TEST(BattleReport, TheAetherBattleIsWonOnTheAetherTheTeamsTransferred) {
     EXPECT_TRUE(won != lost) << "the end scene played " << (won && lost ? "twice" : "never");
 }
 
-// A robot downed in the team Aether battle loses Aether (at least the battle's smallest down
-// loss): what its killer is not handed falls from its body as coins, and other robots take
-// them up. Each down's line names the victim; the coins it sent name it as their dropper when
-// taken. The game server's team totals and the report keep agreeing.
+// A robot downed in an Aether battle, the free-for-all (kind 5) and the team battle (kind 6),
+// loses a share of the Aether it carries (in kind 6 at least the battle's smallest down loss,
+// 10), never more than it carries: what its killer is not handed falls from its body as coins,
+// and other robots take them up. Each down's lines name the victim; the coins it sent name it
+// as their dropper when taken. Five minutes: the robots carry the Aether of the vents' two
+// eruptions (a battle under about four minutes has none).
 TEST(BattleReport, ADownedRobotsAetherFallsAndIsTakenAgain) {
+    const std::vector<int> kinds = {5, 6};
     std::vector<std::string> logs;
-    const Report r = run_battles({6}, 120, 900000, "", &logs, {{"QVD_TEST_SEED", "7"}}).front();
-    expect_reported(r, 6);
-    const std::string& log = logs[0];
-    std::map<int, size_t> downed;  // victim -> where its first drop is logged
-    int drops = 0;
-    for (size_t at = log.find(": downed, "); at != std::string::npos; at = log.find(": downed, ", at + 1)) {
-        const size_t line = log.rfind("player ", at);
-        int victim = -1, lost = 0, share = 0, coins = 0;
-        ASSERT_EQ(std::sscanf(log.c_str() + line, "player %d: downed, %d Aether lost, %d to the killer, %d coins",
-                              &victim, &lost, &share, &coins), 4);
-        EXPECT_GT(lost, share);
-        EXPECT_GE(share, 0);
-        EXPECT_GT(coins, 0) << "a drop of " << lost - share << " sent no coin";
-        downed.emplace(victim, at);
-        ++drops;
+    const std::vector<Report> reports = run_battles(kinds, 300, 900000, "", &logs, {{"QVD_TEST_SEED", "7"}});
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE("battle kind " + std::to_string(kinds[i]));
+        expect_reported(reports[i], kinds[i]);
+        const std::string& log = logs[i];
+        // What each victim carried and lost at its last down, as the score counted it.
+        std::map<int, std::pair<int, int>> carried_lost;
+        std::map<int, size_t> downed;  // victim -> where its first drop is logged
+        int drops = 0, losses = 0, lost_sum = 0, carried_sum = 0;
+        for (size_t at = log.find("downed"); at != std::string::npos; at = log.find("downed", at + 1)) {
+            // A log line is its stamp ("@L[time] ") and its text.
+            const size_t stamp = log.find("] ", log.rfind('\n', at) + 1);
+            if (stamp == std::string::npos || stamp > at) continue;
+            const size_t line = stamp + 2;
+            int victim = -1, carried = 0, lost = 0, share = 0, coins = 0;
+            if (std::sscanf(log.c_str() + line, "score: player %d downed carrying %d Aether: %d lost, %d for the killer",
+                            &victim, &carried, &lost, &share) == 4) {
+                EXPECT_LE(lost, carried) << "player " << victim;
+                EXPECT_GE(lost, std::min(carried, kinds[i] == 6 ? 10 : 0)) << "player " << victim;
+                EXPECT_LE(share, lost) << "player " << victim;
+                carried_lost[victim] = {carried, lost};
+                ++losses, lost_sum += lost, carried_sum += carried;
+                continue;
+            }
+            if (std::sscanf(log.c_str() + line, "player %d: downed, %d Aether lost, %d to the killer, %d coins",
+                            &victim, &lost, &share, &coins) != 4)
+                continue;
+            // The drop is the loss the score took from the robot, its killer's share aside.
+            const auto c = carried_lost.find(victim);
+            ASSERT_NE(c, carried_lost.end()) << "player " << victim << " dropped Aether the score took none of";
+            EXPECT_EQ(lost, c->second.second) << "player " << victim;
+            EXPECT_GT(lost, share);
+            EXPECT_GE(share, 0);
+            EXPECT_GT(coins, 0) << "a drop of " << lost - share << " sent no coin";
+            downed.emplace(victim, at);
+            ++drops;
+        }
+        ASSERT_GT(drops, 0) << "no downed robot dropped Aether";
+        // The downed robot itself takes none of them back while it lies there.
+        int retaken = 0, by_dropper = 0;
+        const std::string key = "aether: coin ";
+        for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+            int coin = 0, dropper = -1, taker = -1;
+            if (std::sscanf(log.c_str() + at, "aether: coin %d of player %d taken by %d", &coin, &dropper, &taker) != 3)
+                continue;
+            const auto d = downed.find(dropper);
+            if (d == downed.end() || d->second > at) continue;
+            ++(taker == dropper ? by_dropper : retaken);
+        }
+        EXPECT_GT(retaken, 0) << "no dropped coin was taken";
+        EXPECT_EQ(by_dropper, 0) << "downed robots took their own coins back";
+        std::printf("kind %d: %d downs by a robot lost %d of %d Aether carried; %d drops, %d coins of downed robots taken\n",
+                    kinds[i], losses, lost_sum, carried_sum, drops, retaken);
     }
-    ASSERT_GT(drops, 0) << "no downed robot dropped Aether";
-    // The downed robot itself takes none of them back while it lies there.
-    int retaken = 0, by_dropper = 0;
-    const std::string key = "aether: coin ";
-    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
-        int coin = 0, dropper = -1, taker = -1;
-        if (std::sscanf(log.c_str() + at, "aether: coin %d of player %d taken by %d", &coin, &dropper, &taker) != 3)
-            continue;
-        const auto d = downed.find(dropper);
-        if (d == downed.end() || d->second > at) continue;
-        ++(taker == dropper ? by_dropper : retaken);
-    }
-    EXPECT_GT(retaken, 0) << "no dropped coin was taken";
-    EXPECT_EQ(by_dropper, 0) << "downed robots took their own coins back";
-    std::printf("%d drops, %d coins of downed robots taken\n", drops, retaken);
 }
 
 // The pilot's touch-panel calls to the team, spaced so that the chat limits never lock them

@@ -270,8 +270,8 @@ TEST_F(ScoreTest, AetherEventsOfBattleKind6) {
     ScoreRecord& r = rec(0);
     r.aether = 7;
     int lost = -1;
-    EXPECT_EQ(score_aether_event(0, 1, 2, 0, nullptr, &lost, nullptr, nullptr), -3);
-    EXPECT_EQ(lost, 10);  // the reported loss is at least loss_min
+    EXPECT_EQ(score_aether_event(0, 1, 2, 0, nullptr, &lost, nullptr, nullptr), -7);
+    EXPECT_EQ(lost, 7);  // the smallest loss (10), held to what the robot carries
     r.aether = 190;
     EXPECT_EQ(score_aether_event(0, 0, 30, 0, nullptr, nullptr, nullptr, nullptr), 10);
     EXPECT_EQ(r.aether, 200);

@@ -1,0 +1,124 @@
+// The Aether battles' point rules as the score reads them from the battle's rule record, and
+// what a down then costs the downed robot.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "base/bytes.h"
+#include "core/gameflow.h"
+#include "core/gamerule.h"
+#include "core/genparam.h"
+#include "score/score_tables.h"
+#include "score_fixture.h"
+
+namespace {
+
+class AetherRulesTest : public ScoreTest {
+protected:
+    uint8_t saved[GEN_PARAM_SIZE];
+    GameRuleRecord rule{};
+    GameRuleRecord* was = nullptr;
+    void SetUp() override {
+        gen_param_get(saved);
+        ScoreTest::SetUp();
+        was = game_flow().rule;
+    }
+    void TearDown() override {
+        game_flow().rule = was;
+        ScoreTest::TearDown();
+        std::memcpy(gen_param_live(), saved, sizeof saved);
+    }
+    // Template 2 of the kind with its bytes 216..233 as given (the title server's rule
+    // conversion writes the Aether battles' word and bytes there), built into the battle's
+    // rule record and read by the score.
+    void use_rule(int kind, uint16_t word, const uint8_t (&bytes)[16]) {
+        uint8_t* t = gen_param_live() + GP_RULE_OFS + 2 * GP_RULE_SIZE;
+        t[23] = uint8_t(kind);
+        bytes::put_u16le(t + 216, word);
+        std::memcpy(t + 218, bytes, 16);
+        make_game_rule(2, &rule, nullptr);
+        game_flow().rule = &rule;
+        score_env_refresh(score_env());
+    }
+};
+
+// Record bytes 258..273 in order: down loss percent and cap, hazard drop percent and cap,
+// crystals, waves, wave level, coin level, killer share percent and cap, extra drop percent
+// and cap, rate gain, rate decay period, special share percent and cap.
+constexpr uint8_t kOwn[16] = {31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46};
+
+TEST_F(AetherRulesTest, TheAetherBattlesReadTheirRulesBytesFieldByField) {
+    for (int kind : {5, 6}) {
+        use_rule(kind, 700, kOwn);
+        const ScoreEnv& e = score_env();
+        EXPECT_EQ(e.battle_kind, kind);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(e.rule_aether[i], kOwn[i]) << "kind " << kind << ", byte " << 258 + i;
+        EXPECT_EQ(e.rule_kind5_word, 700) << kind;
+    }
+    // Kind 5's word replaces its limit and maximum when the tables are set up.
+    use_rule(5, 700, kOwn);
+    score_tables_reset();
+    EXPECT_EQ(aether_params().kind5_limit, 700);
+    EXPECT_EQ(aether_params().aether_max, 700);
+    // The same bytes of the other kinds (front-line ratio, co-op bot levels and enemy data)
+    // are none of the points'.
+    for (int kind : {0, 2, 3}) {
+        use_rule(kind, 700, kOwn);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(score_env().rule_aether[i], 0) << "kind " << kind << ", byte " << 258 + i;
+        EXPECT_EQ(score_env().rule_kind5_word, 0) << kind;
+    }
+}
+
+// A template made for another kind (the demo's one template for every kind) carries no point
+// rules: the score reads the demo's, and keeps the field objects' bytes of the rule.
+TEST_F(AetherRulesTest, ATemplateWithoutPointRulesReadsTheDemosOwn) {
+    const uint8_t objects_only[16] = {0, 0, 0, 0, 7, 2, 3, 9};
+    use_rule(6, 0, objects_only);
+    const uint8_t demo[16] = {40, 100, 20, 50, 7, 2, 3, 9, 20, 50, 0, 0, 10, 10, 10, 20};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(score_env().rule_aether[i], demo[i]) << "byte " << 258 + i;
+    EXPECT_EQ(score_env().rule_kind5_word, 0);
+    // One point rule of its own is a rule of its own: the others stay 0.
+    const uint8_t one[16] = {0, 0, 0, 0, 0, 0, 0, 0, 25};
+    use_rule(6, 0, one);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(score_env().rule_aether[i], one[i]) << "byte " << 258 + i;
+}
+
+// A down costs the rule's share of what the robot carries, at least the smallest loss of the
+// kind, never more than it carries; the killer is handed part of that loss, never more.
+TEST_F(AetherRulesTest, ADownLosesTheRulesShareNeverMoreThanTheRobotCarries) {
+    const struct {
+        int kind, carried, percent, cap, share_percent, share_cap;
+        int lost, share;
+    } kCases[] = {
+        {6, 100, 40, 100, 20, 50, 40, 20},  // 40 % of 100; the killer 20 % of it
+        {6, 200, 40, 50, 20, 50, 50, 40},   // the cap
+        {6, 7, 40, 100, 20, 50, 7, 2},      // 3 is below kind 6's smallest loss (10): all 7
+        {6, 30, 0, 0, 0, 0, 10, 0},         // no loss rule: the smallest loss
+        {6, 0, 40, 100, 20, 50, 0, 0},      // nothing carried: nothing lost
+        {6, 50, 10, 100, 90, 100, 10, 10},  // the killer's share held to the loss
+        {5, 100, 40, 100, 20, 50, 40, 20},  // kind 5 has no smallest loss
+        {5, 7, 40, 100, 20, 50, 3, 2},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", carried " << c.carried);
+        const uint8_t b[16] = {uint8_t(c.percent), uint8_t(c.cap), 0, 0, 0, 0, 0, 0,
+                               uint8_t(c.share_percent), uint8_t(c.share_cap)};
+        // A zero rule would read as the demo's: the cases without one set the byte at 268.
+        uint8_t with[16];
+        std::memcpy(with, b, 16);
+        if (c.percent == 0) with[268 - 258] = 1;
+        use_rule(c.kind, 0, with);
+        score_task_init();
+        setup_records();
+        ScoreRecord& r = rec(0);
+        r.aether = c.carried;
+        int lost = -1, share = -1;
+        const int diff = score_aether_event(0, 1, 2, 0, nullptr, &lost, nullptr, &share);
+        EXPECT_EQ(lost, c.lost);
+        EXPECT_EQ(diff, -c.lost);
+        EXPECT_EQ(r.aether, c.carried - c.lost);
+        EXPECT_EQ(share, c.share);
+    }
+}
+
+}  // namespace
