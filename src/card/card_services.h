@@ -11,6 +11,7 @@ struct CardSlot;
 struct CardRecord;
 struct PlayerData;
 struct PdataTeam;
+struct PdataTransfer;
 struct PlayerStats;
 struct CustomData;
 struct CustomItemWork;
@@ -196,6 +197,10 @@ void pdata_set_team(const PdataTeam& team);
 uint32_t pdata_team_word();
 void pdata_team_record(int32_t out[24]);
 uint32_t pdata_clan_entry_flags();
+// The material transfer request (card/pdata.h): set from the card information; false while
+// none is present.
+void pdata_set_transfer(const PdataTransfer& request);
+bool pdata_get_transfer(PdataTransfer* out);
 int& pdata_misconduct_count();
 int32_t* pdata_seed_totals();
 bool pdata_get_ranking(int kind, RankingRecord* out);

@@ -126,6 +126,18 @@ void pdata_set_team(const PdataTeam& in) {
     t.group_name[sizeof t.group_name - 1] = 0;
     if (t.clan_id == 0) t = PdataTeam{};  // a group or a flag without a clan is no team
 }
+void pdata_set_transfer(const PdataTransfer& request) {
+    PdataTransfer& t = pdata_current().transfer;
+    t = request;
+    t.flags |= 1;
+    t.seq &= 1;
+}
+bool pdata_get_transfer(PdataTransfer* out) {
+    const PdataTransfer& t = pdata_current().transfer;
+    if (!(t.flags & 1)) return false;
+    if (out) *out = t;
+    return true;
+}
 uint32_t pdata_team_word() { return pdata_current().team.clan_id; }
 void pdata_team_record(int32_t out[pdteam::WORDS]) {
     if (!out) return;

@@ -4,6 +4,7 @@
 // entry, and the version-up and previous-play questions lead where their answers say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "card/cardpin.h"
 #include "card/pdata.h"
 #include "core/genparam.h"
+#include "customize/cstm_modes.h"
+#include "customize/customize_imports.h"
 #include "hud/overlay_env.h"
 #include "hud/popup.h"
 #include "netservice/nupl_cardcmds.h"
@@ -44,6 +47,9 @@ protected:
     int send_rc = 0;
     uint32_t status = 1, command_flag = 0, pin = 0;
     bool registered = false;
+    // The web service's material transfer the answer carries: sequence bit, counters, amounts.
+    uint8_t transfer_seq = 0;
+    uint16_t transfer_types[4] = {}, transfer_counts[4] = {};
     std::vector<uint32_t> sent_flags;
 
     void SetUp() override {
@@ -68,6 +74,11 @@ protected:
             info->command_flag = current->command_flag;
             info->security_code = current->pin;
             info->web_guid = current->registered ? 77u : 0u;  // a registered card's web account
+            info->mattrans_flag = current->transfer_seq;
+            for (int i = 0; i < 4; ++i) {
+                info->mattrans_types[i] = current->transfer_types[i];
+                info->mattrans_counts[i] = current->transfer_counts[i];
+            }
             return 0;
         };
     }
@@ -195,6 +206,29 @@ TEST_F(CheckScreen, ServerAnswerByCardStatus) {
         touch_region_task_open();
         popup_task_open();
     }
+}
+
+// The material transfer the player asked for on the web service comes with the card
+// information: it is the request customise offers on its first Menu (its import's real
+// answer), sequence bit, counters and amounts as the answer gave them.
+TEST_F(CheckScreen, TheWebServicesMaterialTransferIsTheRequestCustomiseOffers) {
+    pdata_current().transfer = PdataTransfer{};
+    CstmTransferRequest r;
+    EXPECT_FALSE(cstm_imports_defaults().transfer_request(&r)) << "no answer yet: no request";
+    transfer_seq = 1;
+    const uint16_t types[4] = {3, 40, 0, 12}, counts[4] = {5, 1, 0, 2};
+    std::copy(types, types + 4, transfer_types);
+    std::copy(counts, counts + 4, transfer_counts);
+    open(true);
+    settle();
+    ASSERT_EQ(w->current_mode, ENTRY_CHECK_CARD);
+    ASSERT_TRUE(cstm_imports_defaults().transfer_request(&r));
+    EXPECT_EQ(r.seq, 1);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(r.index[i], types[i]) << i;
+        EXPECT_EQ(r.amount[i], counts[i]) << i;
+    }
+    pdata_current().transfer = PdataTransfer{};
 }
 
 TEST_F(CheckScreen, PinGoesToTheCardModuleAndSendsEveryChoiceThroughThePinEntry) {
