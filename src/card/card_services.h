@@ -201,6 +201,10 @@ uint32_t pdata_clan_entry_flags();
 // none is present.
 void pdata_set_transfer(const PdataTransfer& request);
 bool pdata_get_transfer(PdataTransfer* out);
+// The web service's net sets (card/pdata.h), from the card information's web-service customs
+// (42 16-bit words each); false while no answer gave them.
+void pdata_set_net_sets(const uint16_t words[4][42]);
+bool pdata_get_net_sets(uint8_t out[4][84]);
 int& pdata_misconduct_count();
 int32_t* pdata_seed_totals();
 bool pdata_get_ranking(int kind, RankingRecord* out);

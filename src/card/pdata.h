@@ -169,6 +169,10 @@ struct PlayerData {
     uint16_t wish_list[5] = {};
     PdataTeam team;                       // the clan (from the title server)
     PdataTransfer transfer;               // the web service's material transfer request
+    // The four net sets A..D the player registered on the web service (the card information's
+    // web-service customs): 84 bytes each as customise reads them; known once an answer came.
+    uint8_t net_sets[4][84] = {};
+    bool net_sets_known = false;
     // Events, missions, boosts, rankings and music (from the title server).
     uint16_t reported_events[PDATA_EVENTS] = {};
     EventResult event_results[PDATA_EVENTS];

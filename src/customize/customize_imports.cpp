@@ -1,6 +1,7 @@
 // Customise's imports with their real answers.
 #include "customize/customize_imports.h"
 
+#include "base/bytes.h"
 #include "base/imports_rows.h"
 #include "base/util.h"
 #include "card/card_services.h"
@@ -54,10 +55,17 @@ bool player_transfer(CstmTransferRequest* out) {
     return true;
 }
 
-// The title-server client keeps no session block or net sets for customise yet: a cabinet
-// without them.
-bool no_session_block(uint8_t*) { return false; }
-bool no_net_sets(uint8_t (*)[84]) { return false; }
+// The title-server session's 288-byte block: its ranking block (four classes of twelve
+// entries of three item ids, 16-bit each), which the robot list's trend icons read; none
+// without a session.
+bool session_block(uint8_t* out) {
+    int16_t ranking[144];
+    if (!nupl_get_ranking_block(ranking)) return false;
+    for (int i = 0; i < 144; ++i) bytes::put_u16le(out + 2 * i, uint16_t(ranking[i]));
+    return true;
+}
+// The net sets the player registered on the web service: the player data's.
+bool net_sets(uint8_t (*out)[84]) { return pdata_get_net_sets(out); }
 
 void game_in() { send_game_in(-1); }
 void leave_lobby() { net_leave_lobby(0, 0); }
@@ -69,7 +77,7 @@ void scene_free() { free_scene_data(); }
 const CstmImports& cstm_imports_defaults() {
     static const CstmImports t = {
         nupl_get_link_level, session_trades,   request_purchase, nuct_purchase_busy,
-        nuct_purchase_done,  player_transfer,  no_session_block, no_net_sets,
+        nuct_purchase_done,  player_transfer,  session_block,    net_sets,
         cstm_drive_net_task, cstm_drive_push_local_sender, cstm_drive_pop_senders, net_connect_distributor,
         net_is_gs_connected, game_server_working, cstm_drive_setup_complete, net_send_my_form, game_in, leave_lobby, scene_load,
         scn_data_pending, scene_free, cstm_drive_open_battle_tasks, time_get_usec,
@@ -83,6 +91,5 @@ CstmImports& cstm_imports() {
 }
 
 void cstm_imports_check(ImportsRows& r) {
-    r.table_of_defaults("customize", cstm_imports(), cstm_imports_defaults(),
-                        {{6, "session_block"}, {7, "net_sets"}});
+    r.table_of_defaults("customize", cstm_imports(), cstm_imports_defaults());
 }

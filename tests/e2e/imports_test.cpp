@@ -44,7 +44,6 @@ TEST(Imports, EveryEntryIsTheRealFunctionAfterStartUp) {
     // The neutral answers (no call of their owner's yet) are named, each of them, and
     // counted apart from the real ones.
     const char* const kNeutral[] = {"hud.next_schedule",
-                                    "customize.session_block", "customize.net_sets",
                                     "testmenu.download_status", "testmenu.data_version_announced",
                                     // The stage objects' and part actions' questions no owner serves yet.
                                     "stage.refresh_markers", "stage.muted",

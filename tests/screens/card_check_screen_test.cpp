@@ -50,6 +50,7 @@ protected:
     // The web service's material transfer the answer carries: sequence bit, counters, amounts.
     uint8_t transfer_seq = 0;
     uint16_t transfer_types[4] = {}, transfer_counts[4] = {};
+    uint16_t net_sets[4][42] = {};  // the web service's net sets (its customs)
     std::vector<uint32_t> sent_flags;
 
     void SetUp() override {
@@ -79,6 +80,7 @@ protected:
                 info->mattrans_types[i] = current->transfer_types[i];
                 info->mattrans_counts[i] = current->transfer_counts[i];
             }
+            std::memcpy(info->web_customs, current->net_sets, sizeof current->net_sets);
             return 0;
         };
     }
@@ -208,13 +210,19 @@ TEST_F(CheckScreen, ServerAnswerByCardStatus) {
     }
 }
 
-// The material transfer the player asked for on the web service comes with the card
-// information: it is the request customise offers on its first Menu (its import's real
-// answer), sequence bit, counters and amounts as the answer gave them.
-TEST_F(CheckScreen, TheWebServicesMaterialTransferIsTheRequestCustomiseOffers) {
+// The material transfer the player asked for on the web service and the net sets registered
+// there come with the card information: they are the request customise offers on its first
+// Menu and the net sets of its robot screen (its imports' real answers), as the answer gave them.
+TEST_F(CheckScreen, TheWebServicesMaterialTransferAndNetSetsAreWhatCustomiseOffers) {
     pdata_current().transfer = PdataTransfer{};
+    pdata_current().net_sets_known = false;
     CstmTransferRequest r;
+    uint8_t sets[4][84];
     EXPECT_FALSE(cstm_imports_defaults().transfer_request(&r)) << "no answer yet: no request";
+    EXPECT_FALSE(cstm_imports_defaults().net_sets(sets)) << "nor net sets";
+    net_sets[1][0] = 0x1234;   // set B's head part
+    net_sets[1][8] = 0x0456;   // its first arms id (byte 16)
+    net_sets[3][40] = 0x0789;  // set D's requested arms (byte 80)
     transfer_seq = 1;
     const uint16_t types[4] = {3, 40, 0, 12}, counts[4] = {5, 1, 0, 2};
     std::copy(types, types + 4, transfer_types);
@@ -228,7 +236,13 @@ TEST_F(CheckScreen, TheWebServicesMaterialTransferIsTheRequestCustomiseOffers) {
         EXPECT_EQ(r.index[i], types[i]) << i;
         EXPECT_EQ(r.amount[i], counts[i]) << i;
     }
+    ASSERT_TRUE(cstm_imports_defaults().net_sets(sets));
+    EXPECT_EQ(bytes::get_u16le(sets[1] + 0), 0x1234);
+    EXPECT_EQ(bytes::get_u16le(sets[1] + 16), 0x0456);
+    EXPECT_EQ(bytes::get_u16le(sets[3] + 80), 0x0789);
+    EXPECT_EQ(bytes::get_u16le(sets[0] + 0), 0);
     pdata_current().transfer = PdataTransfer{};
+    pdata_current().net_sets_known = false;
 }
 
 TEST_F(CheckScreen, PinGoesToTheCardModuleAndSendsEveryChoiceThroughThePinEntry) {

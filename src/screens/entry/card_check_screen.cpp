@@ -112,8 +112,8 @@ void save_slot_put(const PlayerSaveRecord& r) { save_slot_record() = r; }
 bool in_debug_menu() { return sysmode_state().mode == SM_DEBUG_MENU; }
 
 // The card information's clan and clan group go to the player data (the card does not keep
-// them): the mode select's clan entry and the clan battle read them there; so does the
-// material transfer request customise offers.
+// them): the mode select's clan entry and the clan battle read them there; so do the
+// material transfer request and the net sets customise offers.
 void apply_card_info(const NuplCardInfo& info) {
     PdataTeam t;
     std::snprintf(t.clan_name, sizeof t.clan_name, "%s", info.clan_name.c_str());
@@ -134,6 +134,7 @@ void apply_card_info(const NuplCardInfo& info) {
         m.amount[i] = info.mattrans_counts[i];
     }
     pdata_set_transfer(m);
+    pdata_set_net_sets(info.web_customs);  // the net sets customise's robot screen offers
 }
 
 // A card check refreshes the network client's server links while the session is idle (its
