@@ -22,6 +22,7 @@
 #include "score/score.h"
 #include "score/score_rank.h"
 #include "sound/sound.h"
+#include "stgobj/stgobj.h"
 #include "ui2d/aet_obj.h"
 
 namespace {
@@ -78,9 +79,10 @@ AsResultBlock* alloc_block(AutoSceneWork* w) {
 // The effects keep no draw levels or spawn switch yet: only the field objects are hidden.
 void switches(bool on) { autoscene_set_objects_visible(!on); }
 
-// The stage set, the stage objects and the control points keep no cut-scene decorations to
-// hide yet: nothing to switch.
-void decor(bool) {}
+// The stage decorations that would stand in the scene's way: the stage objects' base
+// decorations. The stage set marks no parts for cut-scenes and the control points keep no
+// marker display switch, so those stay as they are.
+void decor(bool on) { stgobj_set_base_nodes(on); }
 
 // A player's name (null: nothing drawn) and the name colour of its side.
 const char* player_name(int player) {

@@ -11,6 +11,7 @@ struct CardSlot;
 struct CardRecord;
 struct PlayerData;
 struct PdataTeam;
+struct PdataTransfer;
 struct PlayerStats;
 struct CustomData;
 struct CustomItemWork;
@@ -196,6 +197,14 @@ void pdata_set_team(const PdataTeam& team);
 uint32_t pdata_team_word();
 void pdata_team_record(int32_t out[24]);
 uint32_t pdata_clan_entry_flags();
+// The material transfer request (card/pdata.h): set from the card information; false while
+// none is present.
+void pdata_set_transfer(const PdataTransfer& request);
+bool pdata_get_transfer(PdataTransfer* out);
+// The web service's net sets (card/pdata.h), from the card information's web-service customs
+// (42 16-bit words each); false while no answer gave them.
+void pdata_set_net_sets(const uint16_t words[4][42]);
+bool pdata_get_net_sets(uint8_t out[4][84]);
 int& pdata_misconduct_count();
 int32_t* pdata_seed_totals();
 bool pdata_get_ranking(int kind, RankingRecord* out);

@@ -132,6 +132,17 @@ namespace pdteam {
 constexpr int WORDS = 24, CLAN_FLAG = 0, CLAN_ID = 1, GROUP_FLAG = 9, GROUP_ID = 10, CLAN_RULE = 19, GROUP_RULE = 20;
 }
 
+// The material transfer the player asked for on the web service, as the card information
+// gives it (its "mattrans" keys, which every answer carries): the request's sequence bit,
+// four material counters (an index above 34 is unused) and their amounts. The card does not
+// keep it: like the clan, it stays while the same card is reloaded.
+struct PdataTransfer {
+    uint8_t flags = 0;  // bit 0: a request is present (a card information answer gave one)
+    uint8_t seq = 0;    // bit 0: the request's sequence bit
+    uint16_t index[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    uint16_t amount[4] = {};
+};
+
 constexpr int PDATA_STATS_EVENT_SLOTS = 6;
 constexpr size_t PDATA_STATS_EVENTS = 756;   // six 16-byte slots: id u16, battle count u16, ...
 
@@ -157,6 +168,11 @@ struct PlayerData {
     int32_t allowances[PDATA_COUNTERS] = {};      // daily purchase allowance, -1 unlimited
     uint16_t wish_list[5] = {};
     PdataTeam team;                       // the clan (from the title server)
+    PdataTransfer transfer;               // the web service's material transfer request
+    // The four net sets A..D the player registered on the web service (the card information's
+    // web-service customs): 84 bytes each as customise reads them; known once an answer came.
+    uint8_t net_sets[4][84] = {};
+    bool net_sets_known = false;
     // Events, missions, boosts, rankings and music (from the title server).
     uint16_t reported_events[PDATA_EVENTS] = {};
     EventResult event_results[PDATA_EVENTS];

@@ -126,6 +126,30 @@ void pdata_set_team(const PdataTeam& in) {
     t.group_name[sizeof t.group_name - 1] = 0;
     if (t.clan_id == 0) t = PdataTeam{};  // a group or a flag without a clan is no team
 }
+void pdata_set_transfer(const PdataTransfer& request) {
+    PdataTransfer& t = pdata_current().transfer;
+    t = request;
+    t.flags |= 1;
+    t.seq &= 1;
+}
+bool pdata_get_transfer(PdataTransfer* out) {
+    const PdataTransfer& t = pdata_current().transfer;
+    if (!(t.flags & 1)) return false;
+    if (out) *out = t;
+    return true;
+}
+void pdata_set_net_sets(const uint16_t words[4][42]) {
+    PlayerData& pd = pdata_current();
+    for (int e = 0; e < 4; ++e)
+        for (int k = 0; k < 42; ++k) bytes::put_u16le(pd.net_sets[e] + 2 * k, words[e][k]);
+    pd.net_sets_known = true;
+}
+bool pdata_get_net_sets(uint8_t out[4][84]) {
+    const PlayerData& pd = pdata_current();
+    if (!pd.net_sets_known) return false;
+    if (out) std::memcpy(out, pd.net_sets, sizeof pd.net_sets);
+    return true;
+}
 uint32_t pdata_team_word() { return pdata_current().team.clan_id; }
 void pdata_team_record(int32_t out[pdteam::WORDS]) {
     if (!out) return;

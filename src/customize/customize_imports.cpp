@@ -1,8 +1,11 @@
 // Customise's imports with their real answers.
 #include "customize/customize_imports.h"
 
+#include "base/bytes.h"
 #include "base/imports_rows.h"
 #include "base/util.h"
+#include "card/card_services.h"
+#include "card/pdata.h"
 
 #include "customize/cstm_drive.h"
 #include "customize/cstm_records.h"
@@ -38,11 +41,31 @@ int session_trades(const CstmTradeEntry** out) {
     return n;
 }
 
-// The title-server client keeps no session block, web transfer request or net sets for
-// customise yet: a cabinet without them.
-bool no_transfer(CstmTransferRequest*) { return false; }
-bool no_session_block(uint8_t*) { return false; }
-bool no_net_sets(uint8_t (*)[84]) { return false; }
+// The web service's material transfer request: the player data's, from the card information.
+bool player_transfer(CstmTransferRequest* out) {
+    PdataTransfer t;
+    if (!pdata_get_transfer(&t)) return false;
+    if (out) {
+        out->seq = t.seq & 1;
+        for (int i = 0; i < 4; ++i) {
+            out->index[i] = t.index[i];
+            out->amount[i] = t.amount[i];
+        }
+    }
+    return true;
+}
+
+// The title-server session's 288-byte block: its ranking block (four classes of twelve
+// entries of three item ids, 16-bit each), which the robot list's trend icons read; none
+// without a session.
+bool session_block(uint8_t* out) {
+    int16_t ranking[144];
+    if (!nupl_get_ranking_block(ranking)) return false;
+    for (int i = 0; i < 144; ++i) bytes::put_u16le(out + 2 * i, uint16_t(ranking[i]));
+    return true;
+}
+// The net sets the player registered on the web service: the player data's.
+bool net_sets(uint8_t (*out)[84]) { return pdata_get_net_sets(out); }
 
 void game_in() { send_game_in(-1); }
 void leave_lobby() { net_leave_lobby(0, 0); }
@@ -54,7 +77,7 @@ void scene_free() { free_scene_data(); }
 const CstmImports& cstm_imports_defaults() {
     static const CstmImports t = {
         nupl_get_link_level, session_trades,   request_purchase, nuct_purchase_busy,
-        nuct_purchase_done,  no_transfer,      no_session_block, no_net_sets,
+        nuct_purchase_done,  player_transfer,  session_block,    net_sets,
         cstm_drive_net_task, cstm_drive_push_local_sender, cstm_drive_pop_senders, net_connect_distributor,
         net_is_gs_connected, game_server_working, cstm_drive_setup_complete, net_send_my_form, game_in, leave_lobby, scene_load,
         scn_data_pending, scene_free, cstm_drive_open_battle_tasks, time_get_usec,
@@ -68,6 +91,5 @@ CstmImports& cstm_imports() {
 }
 
 void cstm_imports_check(ImportsRows& r) {
-    r.table_of_defaults("customize", cstm_imports(), cstm_imports_defaults(),
-                        {{5, "transfer_request"}, {6, "session_block"}, {7, "net_sets"}});
+    r.table_of_defaults("customize", cstm_imports(), cstm_imports_defaults());
 }

@@ -5,8 +5,8 @@
 // custom data loader's clock. They need the outside world (sockets, the stage's files, the
 // GL device, the wall clock), so they stay a
 // boundary a test can replace. Every
-// entry starts as the real client, or, where the client offers none yet (the session's block,
-// net sets), the answer of a cabinet without the service (none). No install step. Tests
+// entry starts as the real client (the session's block is its ranking block; the transfer
+// request and the net sets are the player data's, from the card information). No install step. Tests
 // replace the link level, the trade list, the purchase entries, the transfer request and
 // the loader's clock (tests/support/scoped_imports.h).
 #pragma once

@@ -11,6 +11,7 @@
 #include "card/opsetting.h"
 #include "core/launch.h"
 #include "core/platstart.h"
+#include "netservice/nupl.h"
 #include "netservice/ntau.h"
 
 namespace {
@@ -166,11 +167,24 @@ bool gn_local_address(char* text, int size) {
     return true;
 }
 
+bool gn_matching_server_available() { return g_used || gn_endpoints_configured() || nupl_get_ms_address() != nullptr; }
+
 bool gn_matching_server_info(char* address, int size, int* matching_port, int* ping_port) {
-    if (size <= 0 || (!g_used && !gn_endpoints_configured())) return false;
-    const GnEndpoints e = g_used ? g_used_endpoints : gn_endpoints();
-    std::snprintf(address, size_t(size), "%s", e.server_text);
-    *matching_port = e.matching_port;
-    *ping_port = e.ping_port;
+    if (size <= 0) return false;
+    if (g_used || gn_endpoints_configured()) {
+        const GnEndpoints e = g_used ? g_used_endpoints : gn_endpoints();
+        std::snprintf(address, size_t(size), "%s", e.server_text);
+        *matching_port = e.matching_port;
+        *ping_port = e.ping_port;
+        return true;
+    }
+    // The title server's matching server (its Attend answer, or the stored ping address),
+    // while that record is fresh; the address text is 22 characters at most.
+    NuplAddress a{};
+    if (!nupl_copy_server_address(&a)) return false;
+    a.host[sizeof a.host - 1] = '\0';
+    std::snprintf(address, size_t(size), "%.22s", a.host);
+    *matching_port = a.port;
+    *ping_port = a.ping;
     return true;
 }

@@ -36,7 +36,7 @@ GnEndpoints gn_endpoints_of(int32_t mode, int32_t cabinet, uint16_t matching_por
 // else -1: from the start-up mode), the start-up mode and the cabinet number ("-p<k>",
 // else the operator settings'), the network service ready (at once while a matching server
 // is configured, else once authenticated), the cabinet's own address (the board's) and the
-// matching server's address and ports (only while configured). A buffer with no room gets
+// matching server's address and ports (configured, else the title server's). A buffer with no room gets
 // nothing.
 int gn_session_mode();
 int gn_startup_mode();
@@ -44,6 +44,10 @@ int gn_cabinet_id();
 bool gn_service_ready();
 bool gn_local_address(char* text, int size);
 bool gn_matching_server_info(char* address, int size, int* matching_port, int* ping_port);
+// Whether the matching server's address is on offer now: a test cabinet's or the settings',
+// else the title server's once its session holds the Attend answer's matching server.
+// Without it the matching-server information is the title server's fresh record, when it has one.
+bool gn_matching_server_available();
 
 // A test cabinet against the stand-ins: until gn_endpoints_reset the answers above are
 // those of `e` (kept here; one cabinet a process), a client's start-up mode (0) and a

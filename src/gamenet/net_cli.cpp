@@ -317,6 +317,8 @@ void NetCli::slot_step() {
     for (int i = 0; i < 2; ++i) {
         MatchingSlot& s = slots_[i];
         if (s.address_known || !wrapper_.ping_initialised() || i == 1) continue;  // slot 1 never gets one
+        // Read once the title server offers it, or, failing that, after the slot's 15 s.
+        if (!gn_matching_server_available() && !net_timer_expired(s.address_timer)) continue;
         char addr[64] = {0};
         int mport = 0;
         int pport = 0;

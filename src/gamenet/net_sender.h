@@ -50,7 +50,6 @@ public:
     virtual bool send_to_peer(int destination, AbstractNetForm& form) { return (void)destination, (void)form, false; }
     virtual void update() {}
     virtual void close_all(int reason) { (void)reason; }
-    virtual int unused_op() { return -1; }
     virtual uint32_t own_spid() { return 0; }
     virtual uint32_t gs_spid() { return 0; }
     virtual uint16_t room_attr() { return 0; }

@@ -30,6 +30,7 @@
 #include "core/gameflow.h"
 #include "gamenet/gamenet_imports.h"
 #include "netservice/ngword.h"
+#include "netservice/nupl.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamenet/qu_sif.h"
@@ -111,8 +112,10 @@ NetworkTask* g_task_object = nullptr;  // mirror of task 33's work pointer for t
 
 
 bool net_matching_address(std::string* out) {
-    if (!g_task_object || g_task_object->params.matching_host.empty()) return false;
-    if (out) *out = g_task_object->params.matching_host + ":" + std::to_string(g_task_object->params.matching_port);
+    char addr[64] = {0};
+    int mport = 0, pport = 0;
+    if (!gn_matching_server_info(addr, int(sizeof addr), &mport, &pport) || !addr[0]) return false;
+    if (out) *out = std::string(addr) + ":" + std::to_string(mport);
     return true;
 }
 
@@ -403,7 +406,9 @@ void NetworkTask::draw_info() {
     put("netform      \r: %x", 0x0E00E00Eu);
     put("svr mode     \r: %d : %d", svr.mode, int(senders.size()));
     put("svr module   \r: %s", gamenet_imports().game_server_working() ? "working" : "not working");
-    put("mtch svr     \r: %s:%d", params.matching_host.c_str(), params.matching_port);
+    // The title server's matching server once it is known, else the parameters'.
+    const NuplAddress* ms = nupl_get_ms_address();
+    put("mtch svr     \r: %.22s:%d", ms ? ms->host : params.matching_host.c_str(), ms ? int(ms->port) : params.matching_port);
     put("player ID    \r: %d", player_id_assigned ? player_id : -1);
     put("GSID         \r: %d", int(params.game_server_id));
     put("GS SPID      \r: 0x%08x", cur->gs_spid());

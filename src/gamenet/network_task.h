@@ -145,7 +145,7 @@ private:
 
 SenderIF* net_create_sender(NetworkTask& task, int server_mode);
 
-// The matching server as "host:port" while the network task runs with a known host.
+// The matching server as "host:port" (gn_matching_server_info's) while it is known.
 bool net_matching_address(std::string* out);
 
 // Task 33 callbacks and opening.

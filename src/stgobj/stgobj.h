@@ -392,6 +392,9 @@ StgTurretTarget stgobj_turret_find_target(const StgObject& o, const Mat4& node, 
 float stgobj_turret_turn(const Vec3& forward, const Vec3& dir, float limit, Vec3* out);
 bool stgobj_turret_position(int32_t owner_key, Vec3* out);
 void stgobj_set_mode3_flag(bool on);
+// As the mode-3 flag, and the base decorations (nodes "NEWBASE_AUTH" and "IFF_TOWER") of
+// those objects shown (on) or hidden (off): the battle-end cut-scenes hide them.
+void stgobj_set_base_nodes(bool on);
 int stgobj_get_point(int n, Vec3* end0, Vec3* end1);
 int stgobj_line_angles(int n, Vec3* out);
 int32_t stgobj_line_parent(int n);

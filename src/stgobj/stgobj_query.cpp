@@ -196,6 +196,21 @@ void stgobj_set_mode3_flag(bool on) {
         if (o.name_entry && o.name_entry->mode == 3) o.flags = on ? (o.flags | STGO_FLOOR_HELD) : (o.flags & ~STGO_FLOOR_HELD);
 }
 
+void stgobj_set_base_nodes(bool on) {
+    stgobj_set_mode3_flag(on);
+    StgObjWork* w = stgobj_work();
+    if (!w) return;
+    for (StgObject& o : w->objects) {
+        if (!o.name_entry || o.name_entry->mode != 3) continue;
+        OsoInstance* inst = oso_get_instance(o.oso_handle);
+        if (!inst) continue;
+        for (const char* name : {"NEWBASE_AUTH", "IFF_TOWER"}) {
+            const int n = oso_find_node_exact(o.oso_handle, name);
+            if (n >= 0) oso_show_node(inst, n, on);
+        }
+    }
+}
+
 int stgobj_get_point(int n, Vec3* end0, Vec3* end1) {
     const StgLine* l = line_at(n);
     if (!l) return 0;

@@ -5,7 +5,9 @@
 
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "base/task.h"
 #include "customize/custom_data.h"
+#include "customize/customize_imports.h"
 #include "customize/item_work.h"
 #include "cstm_fixture.h"
 #include "score/score_box.h"
@@ -243,4 +245,23 @@ TEST(CstmImports, NoEntryIsEmptyAndThePurchaseSlotIsTheControllerTasks) {
     EXPECT_EQ(t.link_level, &nupl_get_link_level);
     EXPECT_EQ(t.purchase_busy, &nuct_purchase_busy);
     EXPECT_EQ(t.purchase_succeeded, &nuct_purchase_done);
+}
+
+// The session's block customise copies at its start is the title-server session's ranking
+// block: there while the session task exists, none without it (so the robot list's trend
+// icons stay off).
+TEST(CstmImports, TheSessionBlockIsThereOnlyWhileTheTitleServerSessionIs) {
+    task_system_init();
+    uint8_t block[288];
+    EXPECT_FALSE(cstm_imports_defaults().session_block(block));
+    nupl_task_open();
+    run_tasks();
+    std::memset(block, 0xAB, sizeof block);
+    ASSERT_TRUE(cstm_imports_defaults().session_block(block));
+    int16_t ranking[144];
+    ASSERT_TRUE(nupl_get_ranking_block(ranking));
+    for (int i = 0; i < 144; ++i) EXPECT_EQ(bytes::get_u16le(block + 2 * i), uint16_t(ranking[i])) << i;
+    close_all_tasks();
+    run_tasks();
+    EXPECT_FALSE(cstm_imports_defaults().session_block(block));
 }

@@ -630,6 +630,43 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
     EXPECT_GT(robot_pixels(pic, 260, int(cx) - 26, 40, 330), 600) << "the robot beside the palette";
 }
 
+// A material transfer the player asked for on the web service arrives with the card
+// information; the card holds none of the material, so customise's first Menu cancels it at
+// once with its notice (the request line legible in the window) and, after its OK, writes
+// the answer "not possible" with the request's sequence bit onto the card.
+TEST_F(CardFlow, AWebTransferTheCardCannotPayIsCancelledOnTheCard) {
+    ASSERT_TRUE(write_registered_card(card, kCardId, "DEMO PILOT", true));
+    ASSERT_TRUE(start_title(registered_answer() + "mattrans_seq=1\nmattrans_materials=3del5deldel\n")) << title.output();
+    ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+    const std::string d = p.dir();
+    const std::string s = card_entry_script(kPin, {d}) +
+                          "330 wait-mode select 240\n"
+                          "430 touch 266 408\n"  // "t_m_custom"
+                          "434 release\n"
+                          "435 wait-mode customize-question 120\n"
+                          "480 capture " + d + "/transfer.ppm\n" +
+                          touch_at(490, int(160 * POPUP_ART_SX), int((60 + 96 + 8) * POPUP_ART_SY)) +  // OK
+                          "495 wait-mode customize-menu 60\n"
+                          "700 capture " + d + "/menu.ppm\n";
+    ASSERT_TRUE(start_cabinet(s));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    ProgramRun r = finish("window: frame captured (" + d + "/menu.ppm)");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(8 CUSTOMIZE)", "cstm: mode 0 (menu)", "cstm: question 39",
+                                 "window: frame captured (" + d + "/menu.ppm)"}))
+        << r.log;
+    Picture pic;
+    ASSERT_TRUE(read_ppm(d + "/transfer.ppm", &pic));
+    TextLook ink{10, 12};
+    ink.colour = 0xFF000000u;
+    const TextRegion line{int((80 + 8) * POPUP_ART_SX) - 4, int((60 + 8) * POPUP_ART_SY) - 4, int((160 - 16) * POPUP_ART_SX), 20};
+    EXPECT_TRUE(text_legible(pic, line, "ＯＲＶＩＸから素材送信リクエストがあります。", ink));
+    PlayerSaveRecord save;
+    save_record_from_card(card_record_of_file(card), save);
+    EXPECT_EQ(save.b[79], (1 << 2) | 3) << "the request's sequence bit and the answer 3 (not possible)";
+}
+
 // Four wrong PINs: each wrong one shows the notice with the tries left, the fourth the
 // lock-out; the card goes back as it came and the entry waits at the card check again.
 TEST_F(CardFlow, FourWrongPinsLockTheCardOutAndLeaveItUntouched) {

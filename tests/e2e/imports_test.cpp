@@ -43,8 +43,7 @@ TEST(Imports, EveryEntryIsTheRealFunctionAfterStartUp) {
     EXPECT_EQ(real + neutral, entries);
     // The neutral answers (no call of their owner's yet) are named, each of them, and
     // counted apart from the real ones.
-    const char* const kNeutral[] = {"result.next_battle_deadline", "hud.next_schedule", "customize.transfer_request",
-                                    "customize.session_block", "customize.net_sets",
+    const char* const kNeutral[] = {"hud.next_schedule",
                                     "testmenu.download_status", "testmenu.data_version_announced",
                                     // The stage objects' and part actions' questions no owner serves yet.
                                     "stage.refresh_markers", "stage.muted",

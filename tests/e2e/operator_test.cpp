@@ -253,15 +253,32 @@ TEST(Operator, FreePlaySetInTheMenuHoldsAcrossARestart) {
 // venue file server: all four rows read OK. The login, the matching slot's address wait and
 // the ping service's start run on the network clock, so the frames are paced (the check's
 // 120 frames are the two seconds they stand for) and pictures are asked for until the last
-// row has its answer; only a watchdog bounds the wait.
-TEST(Operator, ConnectTestLogsInAgainAndChecksEveryLink) {
+// row has its answer; only a watchdog bounds the wait. The matching server is the one the
+// settings name, or, with none named, the one the title server's Attend answer names.
+static void connect_test_checks_every_link(bool matching_from_title_server) {
     Program p;
     const std::string d = p.dir() + "/";
     Helper title(p, "nsstand"), servers(p, "gnstand");
-    ASSERT_TRUE(title.start(test_nsstand(), {"--port", "0", "--data", test_source_dir() + "/tools/nsstand/data"}));
     ASSERT_TRUE(servers.start(test_gnstand(), {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--mode", "match,ping"}));
-    ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
+    const std::string match_port = digits_after(servers.output(), "match="), ping_port = digits_after(servers.output(), "ping=");
+    std::string ns_data = test_source_dir() + "/tools/nsstand/data";
+    if (matching_from_title_server) {
+        // The stand-in's answers with its Attend answer naming the stand-in matching server.
+        fs::copy(ns_data, d + "nsdata", fs::copy_options::recursive);
+        ns_data = d + "nsdata";
+        std::ifstream in(ns_data + "/attend_response.txt");
+        std::string text, line;
+        while (std::getline(in, line)) {
+            if (line.rfind("ms_port=", 0) == 0) line = "ms_port=" + match_port;
+            if (line.rfind("ms_ping=", 0) == 0) line = "ms_ping=" + ping_port;
+            text += line + "\n";
+        }
+        in.close();
+        std::ofstream(ns_data + "/attend_response.txt") << text;
+    }
+    ASSERT_TRUE(title.start(test_nsstand(), {"--port", "0", "--data", ns_data}));
+    ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const uint8_t loop[4] = {127, 0, 0, 1};
     const uint16_t venue_port = free_tcp_port(loop, 4);
     ASSERT_NE(venue_port, 0);
@@ -272,8 +289,10 @@ TEST(Operator, ConnectTestLogsInAgainAndChecksEveryLink) {
     s.then(30, "service tap").then(20, "test tap   # CONNECT TEST");
     std::map<std::string, std::string> env = env_with(p, s);
     env["QVD_NS_STANDIN"] = "127.0.0.1:" + digits_after(title.output(), "127.0.0.1:");
-    env["QVD_GN_MATCH_ADDRESS"] = "127.0.0.1:" + digits_after(servers.output(), "match=");
-    env["QVD_GN_PING_PORT"] = digits_after(servers.output(), "ping=");
+    if (!matching_from_title_server) {
+        env["QVD_GN_MATCH_ADDRESS"] = "127.0.0.1:" + match_port;
+        env["QVD_GN_PING_PORT"] = ping_port;
+    }
     env["QVD_TEST_CAPTURE"] = d + "net.ppm";
     env["QVD_TEST_UNPACED"] = "0";
     env["QVD_MAX_FRAMES"] = "3000000";  // the test ends the run
@@ -303,6 +322,9 @@ TEST(Operator, ConnectTestLogsInAgainAndChecksEveryLink) {
     EXPECT_EQ(count_of(r.log, "the network service is the stand-in at"), 2u) << r.log;
     EXPECT_EQ(count_of(title.output(), "nsstand: power_on"), 2u) << title.output();
 }
+
+TEST(Operator, ConnectTestLogsInAgainAndChecksEveryLink) { connect_test_checks_every_link(false); }
+TEST(Operator, ConnectTestFindsTheMatchingServerTheTitleServerNames) { connect_test_checks_every_link(true); }
 
 // HDD DATA CLEAR with links planted in the storage: a link inside the RAM folder and a link
 // in the log folder's own place are removed as links; what they point to, outside the

@@ -310,7 +310,6 @@ TEST(SessionApi, WithoutTheTaskEverythingIsNeutral) {
     // The null sender: no connection, yet a room creator, so nothing is hosted through it.
     EXPECT_TRUE(net_null_sender().is_room_creator());
     EXPECT_FALSE(net_null_sender().is_gs_connected());
-    EXPECT_EQ(net_null_sender().unused_op(), -1);
 }
 
 // A stand-in game server in list 1: answers a client's GameIn-like request with the

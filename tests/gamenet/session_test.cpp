@@ -497,6 +497,7 @@ TEST(Wrapper, ExceptionTextsAndOversizeSends) {
 #include "card/opsetting.h"
 #include "core/launch.h"
 #include "gamenet/gn_endpoints.h"
+#include "gamenet/network_task.h"
 
 namespace {
 
@@ -536,6 +537,9 @@ TEST(Endpoints, ATestCabinetAnswersItsEndpointsUntilReset) {
     EXPECT_STREQ(address, "127.0.0.1");
     EXPECT_EQ(mport, 40001);
     EXPECT_EQ(pport, 40101);
+    std::string shown;
+    ASSERT_TRUE(net_matching_address(&shown)) << "the test menu's network test probes it";
+    EXPECT_EQ(shown, "127.0.0.1:40001");
     EXPECT_FALSE(gn_local_address(text, 0));
     EXPECT_FALSE(gn_matching_server_info(address, 0, &mport, &pport));
     gn_endpoints_reset();
@@ -558,6 +562,7 @@ TEST(Endpoints, SettingsPointTheSessionAtTheStandIns) {
     int mport = 0, pport = 0;
     EXPECT_FALSE(gn_endpoints_configured());
     EXPECT_FALSE(gn_matching_server_info(address, int(sizeof address), &mport, &pport));
+    EXPECT_FALSE(net_matching_address(nullptr)) << "no title server either";
     EXPECT_FALSE(gn_service_ready()) << "not authenticated";
     EXPECT_EQ(gn_session_mode(), -1) << "from the start-up mode";
     EXPECT_EQ(gn_cabinet_id(), 7) << "the operator settings'";

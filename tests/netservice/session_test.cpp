@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "card/opsetting.h"
+#include "gamenet/gn_endpoints.h"
 #include "base/task.h"
 #include "netservice/ah/resolver.h"
 #include "netservice/htmg/htmg.h"
@@ -187,6 +188,27 @@ TEST_F(SessionTest, InitToRunningThenCommands) {
     ASSERT_TRUE(frames_until([] { return nupl_get_status() != 1; }));
     EXPECT_EQ(nupl_get_status(), 0);
     EXPECT_EQ(srv.count("modein_request"), 1);
+}
+
+// With no matching server in the settings, the network client's matching server is the one
+// the title server's Attend answer names (address, matching port, ping port), on offer once
+// the session holds it; before the session runs there is none.
+TEST_F(SessionTest, TheAttendAnswersMatchingServerIsTheNetworkClientsWhenNoneIsConfigured) {
+    gn_endpoints_reset();
+    ASSERT_FALSE(gn_endpoints_configured()) << "the settings name no matching server";
+    char address[32] = "x";
+    int mport = 0, pport = 0;
+    EXPECT_FALSE(gn_matching_server_available());
+    EXPECT_FALSE(gn_matching_server_info(address, int(sizeof address), &mport, &pport));
+    StandIn srv({});
+    ASSERT_GT(srv.port, 0);
+    nupl_start(config(srv.port));
+    ASSERT_TRUE(frames_until([] { return gn_matching_server_available(); }));
+    ASSERT_TRUE(gn_matching_server_info(address, int(sizeof address), &mport, &pport));
+    EXPECT_STREQ(address, "127.0.0.1");
+    EXPECT_EQ(mport, 30100);
+    EXPECT_EQ(pport, 30);
+    EXPECT_FALSE(gn_matching_server_info(address, 0, &mport, &pport)) << "no room";
 }
 
 // The serving cabinet's delivery instruction: the stand-in answers with instruction 1, its

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "result/results/rslt_frame.h"
 #include "screens/gameseq/gsrw.h"
 #include "sound/movie_task.h"
 #include "stage/scene.h"
@@ -144,6 +145,27 @@ TEST_F(Results, RoomDeadlineRaisesTimeUpOnlyWhenSetAndPassed) {
     }
     EXPECT_FALSE(rslt_is_time_up());  // without a task
     EXPECT_EQ(rslt_get_start_level(), -1);
+}
+
+// The room's deadline the results watch is the game flow's: the end of the game server's
+// result mode from its status form, whose clock word is unsigned; 0 is none.
+TEST_F(Results, TheRoomsDeadlineIsTheGameServersResultModeEnd) {
+    result_imports().next_battle_deadline = result_imports_defaults().next_battle_deadline;
+    const int32_t before = game_flow().battle_end_time;
+    struct Case {
+        uint32_t end;  // the status form's current_end
+        int seconds;
+    } cases[] = {{100000 + 5500, 5}, {0, -1}, {99000, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        game_flow().battle_end_time = int32_t(c.end);
+        EXPECT_EQ(rslt_rematch_seconds(), c.seconds);
+    }
+    now = 0x80000000u;  // a late battle clock
+    game_flow().battle_end_time = int32_t(0x80000000u + 3000u);
+    EXPECT_EQ(rslt_rematch_seconds(), 3);
+    now = 100000;
+    game_flow().battle_end_time = before;
 }
 
 TEST_F(Results, OrdinaryBattleRunsGeneralRankPrizeThenRaisesTheStepOnce) {

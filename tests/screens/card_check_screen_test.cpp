@@ -4,6 +4,7 @@
 // entry, and the version-up and previous-play questions lead where their answers say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "card/cardpin.h"
 #include "card/pdata.h"
 #include "core/genparam.h"
+#include "customize/cstm_modes.h"
+#include "customize/customize_imports.h"
 #include "hud/overlay_env.h"
 #include "hud/popup.h"
 #include "netservice/nupl_cardcmds.h"
@@ -44,6 +47,10 @@ protected:
     int send_rc = 0;
     uint32_t status = 1, command_flag = 0, pin = 0;
     bool registered = false;
+    // The web service's material transfer the answer carries: sequence bit, counters, amounts.
+    uint8_t transfer_seq = 0;
+    uint16_t transfer_types[4] = {}, transfer_counts[4] = {};
+    uint16_t net_sets[4][42] = {};  // the web service's net sets (its customs)
     std::vector<uint32_t> sent_flags;
 
     void SetUp() override {
@@ -68,6 +75,12 @@ protected:
             info->command_flag = current->command_flag;
             info->security_code = current->pin;
             info->web_guid = current->registered ? 77u : 0u;  // a registered card's web account
+            info->mattrans_flag = current->transfer_seq;
+            for (int i = 0; i < 4; ++i) {
+                info->mattrans_types[i] = current->transfer_types[i];
+                info->mattrans_counts[i] = current->transfer_counts[i];
+            }
+            std::memcpy(info->web_customs, current->net_sets, sizeof current->net_sets);
             return 0;
         };
     }
@@ -195,6 +208,41 @@ TEST_F(CheckScreen, ServerAnswerByCardStatus) {
         touch_region_task_open();
         popup_task_open();
     }
+}
+
+// The material transfer the player asked for on the web service and the net sets registered
+// there come with the card information: they are the request customise offers on its first
+// Menu and the net sets of its robot screen (its imports' real answers), as the answer gave them.
+TEST_F(CheckScreen, TheWebServicesMaterialTransferAndNetSetsAreWhatCustomiseOffers) {
+    pdata_current().transfer = PdataTransfer{};
+    pdata_current().net_sets_known = false;
+    CstmTransferRequest r;
+    uint8_t sets[4][84];
+    EXPECT_FALSE(cstm_imports_defaults().transfer_request(&r)) << "no answer yet: no request";
+    EXPECT_FALSE(cstm_imports_defaults().net_sets(sets)) << "nor net sets";
+    net_sets[1][0] = 0x1234;   // set B's head part
+    net_sets[1][8] = 0x0456;   // its first arms id (byte 16)
+    net_sets[3][40] = 0x0789;  // set D's requested arms (byte 80)
+    transfer_seq = 1;
+    const uint16_t types[4] = {3, 40, 0, 12}, counts[4] = {5, 1, 0, 2};
+    std::copy(types, types + 4, transfer_types);
+    std::copy(counts, counts + 4, transfer_counts);
+    open(true);
+    settle();
+    ASSERT_EQ(w->current_mode, ENTRY_CHECK_CARD);
+    ASSERT_TRUE(cstm_imports_defaults().transfer_request(&r));
+    EXPECT_EQ(r.seq, 1);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(r.index[i], types[i]) << i;
+        EXPECT_EQ(r.amount[i], counts[i]) << i;
+    }
+    ASSERT_TRUE(cstm_imports_defaults().net_sets(sets));
+    EXPECT_EQ(bytes::get_u16le(sets[1] + 0), 0x1234);
+    EXPECT_EQ(bytes::get_u16le(sets[1] + 16), 0x0456);
+    EXPECT_EQ(bytes::get_u16le(sets[3] + 80), 0x0789);
+    EXPECT_EQ(bytes::get_u16le(sets[0] + 0), 0);
+    pdata_current().transfer = PdataTransfer{};
+    pdata_current().net_sets_known = false;
 }
 
 TEST_F(CheckScreen, PinGoesToTheCardModuleAndSendsEveryChoiceThroughThePinEntry) {

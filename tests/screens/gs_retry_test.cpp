@@ -1,6 +1,8 @@
 // The retry choice and the game-over animation: buttons by outcome, the countdown, the
 // end-play dialog's round trip and what the game flow is told.
 #include "card/opsetting.h"
+#include "core/battlesetup.h"
+#include "core/gamerule.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_retry.h"
 #include "screens/gameseq_fixture.h"
@@ -148,32 +150,46 @@ TEST_F(RetryTest, WithoutCountdownItWaitsForATouch) {
     EXPECT_EQ(game_flow().result, 2);
 }
 
+// The countdown runs out while the end dialog is open: in a rated battle retry is greyed and
+// the lobby left; a mock battle (rule flag 8) keeps the offer and the session.
 TEST_F(RetryTest, CancelledEndDialogReturnsToTheChoice) {
-    GsrtWork* w = open_with(0);
-    ASSERT_NE(w, nullptr);
-    // Late in the countdown, so that it runs out within the dialog's own ten seconds.
-    for (int i = 0; i < 100; ++i) frame();
-    press = w->buttons[GSRT_END].region;
-    frame();
-    press = nullptr;
-    frame();
-    ASSERT_NE(end_dialog(), nullptr) << "the end button opens the overlay's dialog";
-    EXPECT_EQ(w->state, 5);
-    // The countdown runs out while the dialog is open: retry is greyed, the lobby left.
-    game_flow().flags |= 1u << 22;  // in a session
-    for (int i = 0; i < 580; ++i) frame();
-    ASSERT_NE(end_dialog(), nullptr) << "the dialog is still open";
-    EXPECT_EQ(w->state, 5);
-    EXPECT_EQ(w->buttons[GSRT_RETRY].state, 0);
-    EXPECT_FALSE(game_flow().flags & (1u << 22)) << "the session is left";
-    answer(POPUP_ANSWER_NO);
-    if (w->state == 5) frame();  // the overlay runs after the retry screen in a frame
-    EXPECT_EQ(w->state, 3);
-    EXPECT_EQ(w->buttons[GSRT_END].state, 1);
-    EXPECT_EQ(w->default_choice, GSRT_MENU);
-    // The countdown is over: the default is taken next.
-    EXPECT_GT(run_until_closed("GSRT", 100), 0);
-    EXPECT_EQ(game_flow().result, 2);
+    struct Case {
+        bool mock;
+        int def, result;
+    };
+    const uint32_t flags_before = battle_setup().rule.flags;
+    for (const Case c : {Case{false, GSRT_MENU, 2}, Case{true, GSRT_RETRY, 1}}) {
+        SCOPED_TRACE(c.mock);
+        TearDown();
+        SetUp();
+        battle_setup().rule.flags = c.mock ? (flags_before | rflag::MOCK) : (flags_before & ~rflag::MOCK);
+        GsrtWork* w = open_with(0);
+        ASSERT_NE(w, nullptr);
+        // Late in the countdown, so that it runs out within the dialog's own ten seconds.
+        for (int i = 0; i < 100; ++i) frame();
+        press = w->buttons[GSRT_END].region;
+        frame();
+        press = nullptr;
+        frame();
+        ASSERT_NE(end_dialog(), nullptr) << "the end button opens the overlay's dialog";
+        EXPECT_EQ(w->state, 5);
+        game_flow().flags |= 1u << 22;  // in a session
+        for (int i = 0; i < 580; ++i) frame();
+        ASSERT_NE(end_dialog(), nullptr) << "the dialog is still open";
+        EXPECT_EQ(w->state, 5);
+        EXPECT_EQ(w->buttons[GSRT_RETRY].state != 0, c.mock);
+        EXPECT_EQ((game_flow().flags & (1u << 22)) != 0, c.mock) << "the session is left unless kept";
+        answer(POPUP_ANSWER_NO);
+        if (w->state == 5) frame();  // the overlay runs after the retry screen in a frame
+        EXPECT_EQ(w->state, 3);
+        EXPECT_EQ(w->buttons[GSRT_END].state, 1);
+        EXPECT_EQ(w->default_choice, c.def);
+        // The countdown is over: the default is taken next.
+        EXPECT_GT(run_until_closed("GSRT", 100), 0);
+        EXPECT_EQ(game_flow().result, c.result);
+        game_flow().flags &= ~(1u << 22);
+    }
+    battle_setup().rule.flags = flags_before;
 }
 
 TEST_F(RetryTest, ConfirmedEndEndsWithTheEndResult) {

@@ -190,7 +190,8 @@ protected:
         floor.name = "OSOCMN_ELEV_A";
         OsoWriteNode step = node("STEP_1");
         step.channels.push_back({0, 0, {{0, 0, 1, 1}, {10, 10, 1, 1}}});
-        OsoWriteEntry fe{0, {node("BASE", {step})}, {"default0", "delitem0"}, {}};
+        // Its base decorations, which the battle-end cut-scenes hide.
+        OsoWriteEntry fe{0, {node("BASE", {step, node("NEWBASE_AUTH"), node("IFF_TOWER")})}, {"default0", "delitem0"}, {}};
         fe.motion_times = {{0, 0, 10}, {0, 4, 6}};
         floor.entries.push_back(fe);
         OsoWriteDesc vent;  // the stage's gas vent object
@@ -376,6 +377,35 @@ TEST_F(StgObjTest, FloorStartDelayHoldsTheFloor) {
     stgobj_floor_step(nullptr);
     stgobj_get_floor_matrix(key, &m);
     EXPECT_NEAR(m.m[3], 2.0f, 1e-3f);
+}
+
+// The battle-end cut-scenes hide the base decorations of the floors of name mode 3 and hold
+// those floors; the scene's end shows them again. Other objects are left alone.
+TEST_F(StgObjTest, BaseDecorationsHideAndShowOnTheModeThreeFloorsOnly) {
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    static const StgNameEntry kModeThree{"OSOEOSS01_ELEV_A", 3};
+    StgObject& floor = obj(1);
+    floor.name_entry = &kModeThree;
+    OsoInstance* inst = oso_get_instance(floor.oso_handle);
+    ASSERT_NE(inst, nullptr);
+    const int auth = oso_find_node_exact(floor.oso_handle, "NEWBASE_AUTH");
+    const int tower = oso_find_node_exact(floor.oso_handle, "IFF_TOWER");
+    const int step = oso_find_node_exact(floor.oso_handle, "STEP_1");
+    ASSERT_GE(auth, 0);
+    ASSERT_GE(tower, 0);
+    auto hidden = [&](int n) { return (oso_get_node(n, inst)->flags & OSON_HIDDEN) != 0; };
+    const uint32_t door_flags = obj(0).flags;
+    for (const bool on : {false, true}) {
+        stgobj_set_base_nodes(on);
+        EXPECT_EQ(hidden(auth), !on) << on;
+        EXPECT_EQ(hidden(tower), !on) << on;
+        EXPECT_FALSE(hidden(step)) << on;
+        EXPECT_EQ((floor.flags & STGO_FLOOR_HELD) != 0, on) << on;
+        EXPECT_EQ(obj(0).flags, door_flags) << on;
+    }
+    // Without the set nothing is asked of it.
+    close_all_tasks();
+    stgobj_set_base_nodes(false);
 }
 
 const StgHitShape kSphere[1] = {{{1, 0, 2, 0, 1}}};

@@ -112,7 +112,8 @@ void save_slot_put(const PlayerSaveRecord& r) { save_slot_record() = r; }
 bool in_debug_menu() { return sysmode_state().mode == SM_DEBUG_MENU; }
 
 // The card information's clan and clan group go to the player data (the card does not keep
-// them): the mode select's clan entry and the clan battle read them there.
+// them): the mode select's clan entry and the clan battle read them there; so do the
+// material transfer request and the net sets customise offers.
 void apply_card_info(const NuplCardInfo& info) {
     PdataTeam t;
     std::snprintf(t.clan_name, sizeof t.clan_name, "%s", info.clan_name.c_str());
@@ -125,6 +126,15 @@ void apply_card_info(const NuplCardInfo& info) {
     t.group_rule = info.clan_group_rule_index;
     pdata_set_team(t);
     if (t.clan_id != 0) log_print(13, "entry: the pilot's clan %u (group %u) from the card information\n", t.clan_id, t.group_id);
+    // The material transfer asked for on the web service, which customise offers.
+    PdataTransfer m;
+    m.seq = info.mattrans_flag & 1;
+    for (int i = 0; i < 4; ++i) {
+        m.index[i] = info.mattrans_types[i];
+        m.amount[i] = info.mattrans_counts[i];
+    }
+    pdata_set_transfer(m);
+    pdata_set_net_sets(info.web_customs);  // the net sets customise's robot screen offers
 }
 
 // A card check refreshes the network client's server links while the session is idle (its

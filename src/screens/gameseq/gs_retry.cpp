@@ -15,6 +15,7 @@
 #include "card/pdata.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "core/modes.h"
 #include "hud/popup.h"
 #include "score/material_lottery.h"
@@ -105,9 +106,12 @@ bool cb_materials(SprDraw* s, uintptr_t) { return cb_sprite(s, gsrt_material_spr
 
 // The operator's setting 0x20 takes the countdown away in the in-store battle.
 bool no_countdown() { return (op_setting_flags() & 0x20) && game_flow().play_type == 4; }
-// The game setting keeps no flag word of its own yet (its bit 3 keeps the retry offer while
-// the end dialog is open): the offer lapses with the countdown.
-bool retry_kept() { return false; }
+// A mock battle (the current rule's flag 8, which every locally built rule carries) keeps the
+// retry offer while the end dialog is open; otherwise the offer lapses with the countdown.
+bool retry_kept() {
+    const GameRuleRecord* r = game_flow().rule;
+    return r && (r->flags & rflag::MOCK);
+}
 
 
 void close_self(uint32_t tag) { screen_task_close(tag, true); }
