@@ -1,7 +1,5 @@
 // Start-up: the real functions of the application core's imports (core_imports.h).
 #include <cstring>
-#include <ctime>
-#include <string>
 
 #include "arms/armstable.h"
 #include "attract/autoscene.h"
@@ -20,7 +18,6 @@
 #include "hud/wipe.h"
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
-#include "platform/net.h"
 #include "platform/reboot.h"
 #include "screens/gameseq/sortie.h"
 #include "core/syssvc.h"
@@ -31,7 +28,6 @@
 #include "model/robmodel.h"
 #include "render/render_thread.h"
 #include "stgobj/stgobj.h"
-#include "ui2d/txt.h"
 #include "score/event_sched.h"
 #include "score/score.h"
 #include "score/score_tables.h"
@@ -55,43 +51,11 @@ int grade_sum() {
 // This cabinet's pilot's team word in the battle.
 int own_battle_team() { return has_local_player() ? get_player_team(PlayerId(get_local_player_index())) : -1; }
 
-// ---- operator settings, session ----
-int cabinet_role() { return operator_settings().startup_mode; }
+// ---- session ----
 int32_t battle_clock_ms() { return int32_t(net_get_sync_time()); }
 void leave_lobby(int kind, int flag) { net_leave_lobby(kind, flag); }
 bool network_battle_blocked() { return !net_can_start_network_battle(0); }
 
-// ---- network service ----
-const char* download_url() {
-    const char* u = ntau_get_dlinstr_uri();
-    return u ? u : "";
-}
-bool has_download() { return download_url()[0] != 0; }
-// The client's set-up gave up at its start (the glue's state 6).
-bool auth_client_failed() { return ntau_state().enabled && ntau_state().glue_state == 6; }
-int32_t auth_enabled() { return ntau_state().enabled ? 1 : 0; }
-int64_t server_time() {
-    struct tm t {};
-    return net_get_server_tm(&t) == 0 ? int64_t(timegm(&t)) : 0;
-}
-// The download instruction's host is a dotted IPv4 address (no name to resolve).
-bool download_addr_numeric() {
-    std::string host = download_url();
-    const size_t scheme = host.find("://");
-    if (scheme != std::string::npos) host.erase(0, scheme + 3);
-    host = host.substr(0, host.find_first_of(":/?#"));
-    uint8_t a[4];
-    return !host.empty() && host.size() < 16 && plat_parse_ipv4(host.c_str(), a);
-}
-
-// ---- text and message lists ----
-void text_draw(int font, int w, int h, int x, int y, const char* text) {
-    if (!text) return;
-    txt_reset(font);
-    txt_set_size(float(w), float(h));
-    txt_locate(float(x), float(y));
-    txt_print(text);
-}
 // ---- the battle set-up's loading ----
 // The scene data of the game flow's current stage (staged: the loading polls it).
 void scene_load(int) { load_scene_data(0); }
@@ -132,7 +96,6 @@ void rows(ImportsRows& r) {
     r.row("grade_sum", t.grade_sum, grade_sum);
     r.row("team_record", t.team_record, pdata_team_record);
     r.row("own_team", t.own_team, own_battle_team);
-    r.row("cabinet_role", t.cabinet_role, cabinet_role);
     r.row("defrag_day", t.defrag_day, op_setting_defrag_day);
     r.row("set_defrag_day", t.set_defrag_day, op_setting_store_defrag_day);
     r.row("backup_commit", t.backup_commit, backup_commit_records);
@@ -143,14 +106,6 @@ void rows(ImportsRows& r) {
     r.row("title_link_level", t.title_link_level, nupl_get_link_level);
     r.row("event_state", t.event_state, event_sched_eval_id);
     r.row("battle_rank_move", t.battle_rank_move, score_battle_rank_move);
-    r.row("net_authenticated", t.net_authenticated, ntau_is_authenticated);
-    r.row("net_has_download", t.net_has_download, has_download);
-    r.row("net_download_url", t.net_download_url, download_url);
-    r.row("net_auth_client_failed", t.net_auth_client_failed, auth_client_failed);
-    r.row("net_server_time", t.net_server_time, server_time);
-    r.row("net_auth_enabled", t.net_auth_enabled, auth_enabled);
-    r.row("net_download_addr_numeric", t.net_download_addr_numeric, download_addr_numeric);
-    r.row("text_draw", t.text_draw, text_draw);
     r.row("object_part_matrix", t.object_part_matrix, object_part_matrix);
     r.row("robot_load_start", t.robot_load_start, cstm_battle_loader_start);
     r.row("robot_load_step", t.robot_load_step, cstm_battle_loader_step);

@@ -1,7 +1,7 @@
 // The application core's imports with their working defaults: the platform's clock, no
 // render thread, no tuning owners, no card (rank 0, points that never run out), a
 // defragment day kept here, no backup, no session (clock 0, place 0, title link up), no
-// network-service session, nothing drawn, no message lists, no capture, no pack buffers, no
+// message lists, no capture, no pack buffers, no
 // objects, no robot loads, no scene data (nothing to wait for), no notice window or wipe.
 #include "core/core_imports.h"
 
@@ -29,9 +29,6 @@ void no_team(int32_t out[24]) {
 int day_get() { return g_day; }
 void day_set(int v) { g_day = v & 0xFF; }
 void leave_none(int, int) {}
-const char* empty_text() { return ""; }
-int64_t no_time() { return 0; }
-void no_draw(int, int, int, int, int, const char*) {}
 
 CoreImports make_defaults() {
     CoreImports t{};
@@ -51,7 +48,6 @@ CoreImports make_defaults() {
     t.grade_sum = zero;
     t.team_record = no_team;
     t.own_team = minus_one;
-    t.cabinet_role = zero;
     t.defrag_day = day_get;
     t.set_defrag_day = day_set;
     t.backup_commit = nothing;
@@ -62,14 +58,6 @@ CoreImports make_defaults() {
     t.title_link_level = one;
     t.event_state = no_event_state;
     t.battle_rank_move = [](BattleRankMove*) { return false; };
-    t.net_authenticated = no;
-    t.net_has_download = no;
-    t.net_download_url = empty_text;
-    t.net_auth_client_failed = no;
-    t.net_server_time = no_time;
-    t.net_auth_enabled = zero32;
-    t.net_download_addr_numeric = no;
-    t.text_draw = no_draw;
     t.object_part_matrix = [](uint32_t, int, Mat4*) { return false; };
     t.robot_load_start = [](bool) {};
     t.robot_load_step = [](bool) { return false; };

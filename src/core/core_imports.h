@@ -1,8 +1,7 @@
 // The application core's imports. The core sits below the services and the engine, so
 // these are a lower layer reaching higher ones: the render thread, the owners of the general
 // parameters' tuning entries, the card module's player data, operator settings and backup,
-// the score's rank move of a tallied battle, the network session and the title-server link, the network service's
-// authentication and download instruction, the text printer, the
+// the score's rank move of a tallied battle, the network session and the title-server link, the
 // battle's object accessors for the one part matrix the engine asks, customise's robot loads for the battle, the stage's
 // scene data, the HUD's notice window and wipe for the battle set-up's loading; and the
 // microsecond clock, which tests set. (The battle set-up's forms sit above the session and
@@ -10,7 +9,7 @@
 // without the higher layer (no render thread, tuning not taken, no card, not linked, no
 // objects, no scene data to wait for) and the platform's clock;
 // start-up puts the real ones in (core_install.cpp). Tests replace the clock, the render-thread
-// entries, the tuning, card, network and backup entries, the scene data and the text printer (tests/support/scoped_imports.h).
+// entries, the tuning, card, network and backup entries and the scene data (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 
@@ -54,9 +53,8 @@ struct CoreImports {
     // the stage sets and the stage objects ask too, through `game_own_team` (core/gameflow.h).
     int (*own_team)();
 
-    // Operator settings and backup: the start-up mode byte (1, 2: the venue's server), the
-    // defragment day (byte 33 of the system block), the backup commit.
-    int (*cabinet_role)();
+    // Operator settings and backup: the defragment day (byte 33 of the system block), the
+    // backup commit.
     int (*defrag_day)();
     void (*set_defrag_day)(int value);
     void (*backup_commit)();
@@ -73,20 +71,6 @@ struct CoreImports {
     // The rank move of the battle just tallied (the score's record of this cabinet's pilot,
     // core/gameflow.h); false when no tally of this battle holds one.
     bool (*battle_rank_move)(BattleRankMove* out);
-
-    // Network service: authenticated, a download instruction held, its file address, the
-    // authentication client failed to start, the server time, authentication enabled, the
-    // download address is a numeric IP address.
-    bool (*net_authenticated)();
-    bool (*net_has_download)();
-    const char* (*net_download_url)();  // never null
-    bool (*net_auth_client_failed)();
-    int64_t (*net_server_time)();
-    int32_t (*net_auth_enabled)();
-    bool (*net_download_addr_numeric)();
-
-    // The text printer: `text` in `font` at w x h cells from (x, y).
-    void (*text_draw)(int font, int w, int h, int x, int y, const char* text);
 
     // The part matrix of the object a handle names (the battle's object accessors,
     // field/objaccess.h): what the engine's attached scene objects follow,

@@ -8,7 +8,7 @@
 #include "base/msglist.h"
 #include "core/frametiming.h"
 #include "base/task.h"
-#include "platsvc_env.h"
+#include "support/platsvc_env.h"
 #include "base/base_imports.h"
 #include "support/scoped_imports.h"
 #include "core/core_imports.h"
