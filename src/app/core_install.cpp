@@ -10,12 +10,9 @@
 #include "card/opsetting.h"
 #include "card/pdata.h"
 #include "core/core_imports.h"
-#include "customize/custom_loader.h"
 #include "field/machine.h"
 #include "field/objaccess.h"
 #include "gamenet/net_session.h"
-#include "battle/gs_notice_popups.h"
-#include "hud/wipe.h"
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
 #include "platform/reboot.h"
@@ -31,9 +28,6 @@
 #include "score/event_sched.h"
 #include "score/score.h"
 #include "score/score_tables.h"
-#include "stage/scene.h"
-#include "stage/scnenv_data.h"
-#include "core/battlesetup.h"
 
 namespace {
 
@@ -55,25 +49,6 @@ int own_battle_team() { return has_local_player() ? get_player_team(PlayerId(get
 int32_t battle_clock_ms() { return int32_t(net_get_sync_time()); }
 void leave_lobby(int kind, int flag) { net_leave_lobby(kind, flag); }
 bool network_battle_blocked() { return !net_can_start_network_battle(0); }
-
-// ---- the battle set-up's loading ----
-// The scene data of the game flow's current stage (staged: the loading polls it).
-void scene_load(int) { load_scene_data(0); }
-// A rematch that keeps the scene: its enemy preloads are built anew (staged).
-void scene_reload() { scn_reset_enemy_preload(); }
-void scene_free() { free_scene_data(); }
-// The failed loading's notice: style 8 at priority 4096, over after `seconds`.
-int g_setup_notice = -1;
-void setup_notice_open(const char* text, int seconds) {
-    if (g_setup_notice >= 0) gs_notice_close(g_setup_notice);
-    g_setup_notice = gs_notice_open(8, 0, float(seconds), 4096.0f, text);
-}
-bool setup_notice_done() { return g_setup_notice < 0 || gs_notice_timed_out(g_setup_notice); }
-void setup_notice_close() {
-    if (g_setup_notice >= 0) gs_notice_close(g_setup_notice);
-    g_setup_notice = -1;
-}
-bool wipe_running() { return wipe_is_active(); }
 
 // ---- the object accessors ----
 bool object_part_matrix(uint32_t handle, int part, Mat4* out) { return obj_handle_part_matrix(handle, part, out); }
@@ -107,19 +82,6 @@ void rows(ImportsRows& r) {
     r.row("event_state", t.event_state, event_sched_eval_id);
     r.row("battle_rank_move", t.battle_rank_move, score_battle_rank_move);
     r.row("object_part_matrix", t.object_part_matrix, object_part_matrix);
-    r.row("robot_load_start", t.robot_load_start, cstm_battle_loader_start);
-    r.row("robot_load_step", t.robot_load_step, cstm_battle_loader_step);
-    r.row("robot_loads_release", t.robot_loads_release, cstm_battle_loaders_release);
-    r.row("scene_load_start", t.scene_load_start, scene_load);
-    r.row("scene_loading", t.scene_loading, scn_data_pending);
-    r.row("scene_reload", t.scene_reload, scene_reload);
-    r.row("scene_free", t.scene_free, scene_free);
-    r.row("scene_timer_seconds", t.scene_timer_seconds, scn_timer_seconds);
-    r.row("setup_notice_open", t.setup_notice_open, setup_notice_open);
-    r.row("setup_notice_done", t.setup_notice_done, setup_notice_done);
-    r.row("setup_notice_close", t.setup_notice_close, setup_notice_close);
-    r.row("wipe_start", t.wipe_start, ::wipe_start);
-    r.row("wipe_running", t.wipe_running, wipe_running);
 }
 
 }  // namespace

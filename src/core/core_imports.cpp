@@ -2,7 +2,7 @@
 // render thread, no tuning owners, no card (rank 0, points that never run out), a
 // defragment day kept here, no backup, no session (clock 0, place 0, title link up), no
 // message lists, no capture, no pack buffers, no
-// objects, no robot loads, no scene data (nothing to wait for), no notice window or wipe.
+// objects.
 #include "core/core_imports.h"
 
 #include "platform/clock.h"
@@ -59,19 +59,6 @@ CoreImports make_defaults() {
     t.event_state = no_event_state;
     t.battle_rank_move = [](BattleRankMove*) { return false; };
     t.object_part_matrix = [](uint32_t, int, Mat4*) { return false; };
-    t.robot_load_start = [](bool) {};
-    t.robot_load_step = [](bool) { return false; };
-    t.robot_loads_release = nothing;
-    t.scene_load_start = [](int) {};
-    t.scene_loading = no;
-    t.scene_reload = nothing;
-    t.scene_free = nothing;
-    t.scene_timer_seconds = [] { return 0.0f; };
-    t.setup_notice_open = [](const char*, int) {};
-    t.setup_notice_done = [] { return true; };
-    t.setup_notice_close = nothing;
-    t.wipe_start = [](int) {};
-    t.wipe_running = no;
     return t;
 }
 

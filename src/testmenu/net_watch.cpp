@@ -10,6 +10,7 @@
 #include "card/card_services.h"
 #include "attract/battle_tasks.h"
 #include "core/battlesetup.h"
+#include "customize/battle_loading.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "customize/gs_loading.h"
