@@ -71,9 +71,6 @@ void rows(ImportsRows& r) {
     r.row("grade_sum", t.grade_sum, grade_sum);
     r.row("team_record", t.team_record, pdata_team_record);
     r.row("own_team", t.own_team, own_battle_team);
-    r.row("defrag_day", t.defrag_day, op_setting_defrag_day);
-    r.row("set_defrag_day", t.set_defrag_day, op_setting_store_defrag_day);
-    r.row("backup_commit", t.backup_commit, backup_commit_records);
     r.row("battle_clock_ms", t.battle_clock_ms, battle_clock_ms);
     r.row("net_leave_lobby", t.net_leave_lobby, leave_lobby);
     r.row("network_battle_blocked", t.network_battle_blocked, network_battle_blocked);

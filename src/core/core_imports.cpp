@@ -1,6 +1,6 @@
 // The application core's imports with their working defaults: the platform's clock, no
-// render thread, no tuning owners, no card (rank 0, points that never run out), a
-// defragment day kept here, no backup, no session (clock 0, place 0, title link up), no
+// render thread, no tuning owners, no card (rank 0, points that never run out), no
+// session (clock 0, place 0, title link up), no
 // message lists, no capture, no pack buffers, no
 // objects.
 #include "core/core_imports.h"
@@ -8,8 +8,6 @@
 #include "platform/clock.h"
 
 namespace {
-
-int g_day = 0xFF;  // the defragment day while no operator settings are installed
 
 void no_interval(int) {}
 bool no() { return false; }
@@ -26,8 +24,6 @@ int stats_byte_none(int) { return 0; }
 void no_team(int32_t out[24]) {
     for (int i = 0; i < 24; ++i) out[i] = 0;
 }
-int day_get() { return g_day; }
-void day_set(int v) { g_day = v & 0xFF; }
 void leave_none(int, int) {}
 
 CoreImports make_defaults() {
@@ -48,9 +44,6 @@ CoreImports make_defaults() {
     t.grade_sum = zero;
     t.team_record = no_team;
     t.own_team = minus_one;
-    t.defrag_day = day_get;
-    t.set_defrag_day = day_set;
-    t.backup_commit = nothing;
     t.battle_clock_ms = zero32;
     t.net_leave_lobby = leave_none;
     t.network_battle_blocked = no;
@@ -78,6 +71,5 @@ CoreImports& core_imports() {
 }
 
 void core_imports_reset() {
-    g_day = 0xFF;
     core_imports() = core_imports_defaults();
 }

@@ -1,6 +1,6 @@
 // The application core's imports. The core sits below the services and the engine, so
 // these are a lower layer reaching higher ones: the render thread, the owners of the general
-// parameters' tuning entries, the card module's player data, operator settings and backup,
+// parameters' tuning entries, the card module's player data,
 // the score's rank move of a tallied battle, the network session and the title-server link, the
 // battle's object accessors for the one part matrix the engine asks; and the
 // microsecond clock, which tests set. (The battle set-up's loading and its forms sit above
@@ -8,7 +8,7 @@
 // without the higher layer (no render thread, tuning not taken, no card, not linked, no
 // objects) and the platform's clock;
 // start-up puts the real ones in (core_install.cpp). Tests replace the clock, the render-thread
-// entries, the tuning, card, network and backup entries (tests/support/scoped_imports.h).
+// entries, the tuning, card and network entries (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 
@@ -52,11 +52,6 @@ struct CoreImports {
     // the stage sets and the stage objects ask too, through `game_own_team` (core/gameflow.h).
     int (*own_team)();
 
-    // Operator settings and backup: the defragment day (byte 33 of the system block), the
-    // backup commit.
-    int (*defrag_day)();
-    void (*set_defrag_day)(int value);
-    void (*backup_commit)();
 
     // Network session and title server.
     int32_t (*battle_clock_ms)();
