@@ -44,7 +44,7 @@
 #include "core/platstart.h"
 #include "modes/sysmode.h"
 #include "core/syssvc.h"
-#include "core/updsvc.h"
+#include "venue/updsvc.h"
 #include "app/startup.h"
 #include "base/task.h"
 #include "customize/cstm_task.h"

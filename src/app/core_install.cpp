@@ -1,7 +1,5 @@
 // Start-up: the real functions of the application core's imports (core_imports.h).
 #include <cstring>
-#include <ctime>
-#include <string>
 
 #include "arms/armstable.h"
 #include "attract/autoscene.h"
@@ -12,15 +10,11 @@
 #include "card/opsetting.h"
 #include "card/pdata.h"
 #include "core/core_imports.h"
-#include "customize/custom_loader.h"
 #include "field/machine.h"
 #include "field/objaccess.h"
 #include "gamenet/net_session.h"
-#include "battle/gs_notice_popups.h"
-#include "hud/wipe.h"
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
-#include "platform/net.h"
 #include "platform/reboot.h"
 #include "screens/gameseq/sortie.h"
 #include "core/syssvc.h"
@@ -31,13 +25,9 @@
 #include "model/robmodel.h"
 #include "render/render_thread.h"
 #include "stgobj/stgobj.h"
-#include "ui2d/txt.h"
 #include "score/event_sched.h"
 #include "score/score.h"
 #include "score/score_tables.h"
-#include "stage/scene.h"
-#include "stage/scnenv_data.h"
-#include "core/battlesetup.h"
 
 namespace {
 
@@ -55,61 +45,10 @@ int grade_sum() {
 // This cabinet's pilot's team word in the battle.
 int own_battle_team() { return has_local_player() ? get_player_team(PlayerId(get_local_player_index())) : -1; }
 
-// ---- operator settings, session ----
-int cabinet_role() { return operator_settings().startup_mode; }
+// ---- session ----
 int32_t battle_clock_ms() { return int32_t(net_get_sync_time()); }
 void leave_lobby(int kind, int flag) { net_leave_lobby(kind, flag); }
 bool network_battle_blocked() { return !net_can_start_network_battle(0); }
-
-// ---- network service ----
-const char* download_url() {
-    const char* u = ntau_get_dlinstr_uri();
-    return u ? u : "";
-}
-bool has_download() { return download_url()[0] != 0; }
-// The client's set-up gave up at its start (the glue's state 6).
-bool auth_client_failed() { return ntau_state().enabled && ntau_state().glue_state == 6; }
-int32_t auth_enabled() { return ntau_state().enabled ? 1 : 0; }
-int64_t server_time() {
-    struct tm t {};
-    return net_get_server_tm(&t) == 0 ? int64_t(timegm(&t)) : 0;
-}
-// The download instruction's host is a dotted IPv4 address (no name to resolve).
-bool download_addr_numeric() {
-    std::string host = download_url();
-    const size_t scheme = host.find("://");
-    if (scheme != std::string::npos) host.erase(0, scheme + 3);
-    host = host.substr(0, host.find_first_of(":/?#"));
-    uint8_t a[4];
-    return !host.empty() && host.size() < 16 && plat_parse_ipv4(host.c_str(), a);
-}
-
-// ---- text and message lists ----
-void text_draw(int font, int w, int h, int x, int y, const char* text) {
-    if (!text) return;
-    txt_reset(font);
-    txt_set_size(float(w), float(h));
-    txt_locate(float(x), float(y));
-    txt_print(text);
-}
-// ---- the battle set-up's loading ----
-// The scene data of the game flow's current stage (staged: the loading polls it).
-void scene_load(int) { load_scene_data(0); }
-// A rematch that keeps the scene: its enemy preloads are built anew (staged).
-void scene_reload() { scn_reset_enemy_preload(); }
-void scene_free() { free_scene_data(); }
-// The failed loading's notice: style 8 at priority 4096, over after `seconds`.
-int g_setup_notice = -1;
-void setup_notice_open(const char* text, int seconds) {
-    if (g_setup_notice >= 0) gs_notice_close(g_setup_notice);
-    g_setup_notice = gs_notice_open(8, 0, float(seconds), 4096.0f, text);
-}
-bool setup_notice_done() { return g_setup_notice < 0 || gs_notice_timed_out(g_setup_notice); }
-void setup_notice_close() {
-    if (g_setup_notice >= 0) gs_notice_close(g_setup_notice);
-    g_setup_notice = -1;
-}
-bool wipe_running() { return wipe_is_active(); }
 
 // ---- the object accessors ----
 bool object_part_matrix(uint32_t handle, int part, Mat4* out) { return obj_handle_part_matrix(handle, part, out); }
@@ -132,10 +71,6 @@ void rows(ImportsRows& r) {
     r.row("grade_sum", t.grade_sum, grade_sum);
     r.row("team_record", t.team_record, pdata_team_record);
     r.row("own_team", t.own_team, own_battle_team);
-    r.row("cabinet_role", t.cabinet_role, cabinet_role);
-    r.row("defrag_day", t.defrag_day, op_setting_defrag_day);
-    r.row("set_defrag_day", t.set_defrag_day, op_setting_store_defrag_day);
-    r.row("backup_commit", t.backup_commit, backup_commit_records);
     r.row("battle_clock_ms", t.battle_clock_ms, battle_clock_ms);
     r.row("net_leave_lobby", t.net_leave_lobby, leave_lobby);
     r.row("network_battle_blocked", t.network_battle_blocked, network_battle_blocked);
@@ -143,28 +78,7 @@ void rows(ImportsRows& r) {
     r.row("title_link_level", t.title_link_level, nupl_get_link_level);
     r.row("event_state", t.event_state, event_sched_eval_id);
     r.row("battle_rank_move", t.battle_rank_move, score_battle_rank_move);
-    r.row("net_authenticated", t.net_authenticated, ntau_is_authenticated);
-    r.row("net_has_download", t.net_has_download, has_download);
-    r.row("net_download_url", t.net_download_url, download_url);
-    r.row("net_auth_client_failed", t.net_auth_client_failed, auth_client_failed);
-    r.row("net_server_time", t.net_server_time, server_time);
-    r.row("net_auth_enabled", t.net_auth_enabled, auth_enabled);
-    r.row("net_download_addr_numeric", t.net_download_addr_numeric, download_addr_numeric);
-    r.row("text_draw", t.text_draw, text_draw);
     r.row("object_part_matrix", t.object_part_matrix, object_part_matrix);
-    r.row("robot_load_start", t.robot_load_start, cstm_battle_loader_start);
-    r.row("robot_load_step", t.robot_load_step, cstm_battle_loader_step);
-    r.row("robot_loads_release", t.robot_loads_release, cstm_battle_loaders_release);
-    r.row("scene_load_start", t.scene_load_start, scene_load);
-    r.row("scene_loading", t.scene_loading, scn_data_pending);
-    r.row("scene_reload", t.scene_reload, scene_reload);
-    r.row("scene_free", t.scene_free, scene_free);
-    r.row("scene_timer_seconds", t.scene_timer_seconds, scn_timer_seconds);
-    r.row("setup_notice_open", t.setup_notice_open, setup_notice_open);
-    r.row("setup_notice_done", t.setup_notice_done, setup_notice_done);
-    r.row("setup_notice_close", t.setup_notice_close, setup_notice_close);
-    r.row("wipe_start", t.wipe_start, ::wipe_start);
-    r.row("wipe_running", t.wipe_running, wipe_running);
 }
 
 }  // namespace

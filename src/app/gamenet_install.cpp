@@ -1,6 +1,6 @@
 // Start-up: the network session's imports (the owners of the received battle forms, the
 // game server this cabinet hosts, the player module, the take-over's seeding, the
-// closing-time notice), the battle set-up over the session and the matching-server view.
+// closing-time notice) and the battle set-up over the session.
 #include "arms/bullet.h"
 #include "base/bytes.h"
 #include "base/imports_rows.h"
@@ -21,21 +21,15 @@
 #include "gamenet/network_task.h"
 #include "battle/gs_lobby_client.h"
 #include "gamesrv/gs_server.h"
-#include "hud/battle_hud.h"
 #include "hud/closing_notice.h"
 #include "hud/hud_request.h"
 #include "hud/msg_comm.h"
-#include "hud/wipe.h"
 #include "netform/forms.h"
 #include "objective/objective.h"
 #include "objective/stage_info.h"
 #include "player/player.h"
 #include "player/player_system.h"
 #include "player/player_work.h"
-#include "attract/battle_tasks.h"
-#include "customize/gs_loading.h"
-#include "testmenu/dbg_menu.h"
-#include "testmenu/watch_view.h"
 
 #include <cstdio>
 
@@ -76,31 +70,6 @@ void set_game_in_flag(bool on) {
         w->flags &= ~pflag::GAME_IN;
 }
 
-// Live watching's battle, as the game modes play one: the loading screen of operator 0
-// without the battle voice, the wipe of kind 0, and GAME_START's battle tasks with player 0
-// as this cabinet's and the watch view over them; the battle HUD's clock starts afresh so
-// that the last battle's end does not end this one.
-void watch_loading_screen(bool open) {
-    if (open) gsld_open(0, false);
-    else gsld_close();
-}
-bool watch_wipe_covered() { return !wipe_cover(0); }
-void watch_open_battle() {
-    set_local_player(0);
-    battle_hud_work().phase = PHASE_PREPARING;
-    open_battle_tasks();
-    watch_view_open();
-}
-int entered_player_count() {
-    int n = 0;
-    for (int i = 0; i < kPlayerCount; ++i) {
-        const PlayerWork* w = get_player_work(i);
-        if (w && (w->flags & pflag::ENTERED)) ++n;
-    }
-    return n;
-}
-bool battle_hud_ended() { return battle_hud_work().phase == PHASE_ENDED; }
-
 void rows(ImportsRows& r) {
     GamenetImports& t = r.table("gamenet", gamenet_imports());
     r.row("hand_form", t.hand_form, battle_hand_form);
@@ -114,14 +83,6 @@ void rows(ImportsRows& r) {
     r.row("set_status_bit9", t.set_status_bit9, set_game_in_flag);
     r.row("run_seeding_hooks", t.run_seeding_hooks, seed_new_server);
     r.row("closing_notice", t.closing_notice, closing_notice_stops_play);
-    r.row("debug_exit_pressed", t.debug_exit_pressed, dbg_exit_pressed);
-    r.row("view_input", t.view_input, gamenet_imports_defaults().view_input);
-    r.row("watch_loading_screen", t.watch_loading_screen, watch_loading_screen);
-    r.row("watch_wipe_covered", t.watch_wipe_covered, watch_wipe_covered);
-    r.row("watch_open_battle", t.watch_open_battle, watch_open_battle);
-    r.row("set_master_player", t.set_master_player, set_master_player);
-    r.row("entered_player_count", t.entered_player_count, entered_player_count);
-    r.row("battle_hud_ended", t.battle_hud_ended, battle_hud_ended);
     const GamenetImports& real = gamenet_imports_defaults();
     r.row("auth_failed", t.auth_failed, real.auth_failed);
     r.row("session_online", t.session_online, real.session_online);

@@ -31,6 +31,7 @@
 #include "core/launch.h"
 #include "core/window.h"
 #include "core/platstart.h"
+#include "venue/updsvc.h"
 #include "core/strtbl.h"
 #include "core/syssvc.h"
 #include "customize/customize_imports.h"
@@ -122,9 +123,31 @@ void venue_init() {
     lfs_set_paths();
     launch_block.download_state = lfs_apply_pending();
 }
+}  // namespace
+
+bool board_startup() {
+    if (!platform_startup()) return false;
+    update_services_startup();
+    platform_startup_finish();
+    return true;
+}
+void board_post_frame() {
+    board_post_frame_inputs();
+    platstart_trace("update_services");
+    update_services_step();
+    board_post_frame_checks();
+}
+void board_shutdown() {
+    credit_save();
+    update_services_shutdown();
+    platform_shutdown();
+}
+
+namespace {
+
 void board_init() {
     sysservices_init();
-    platform_startup();
+    board_startup();
     if ((plat_state.dip_flags & kDipVerboseLog) && log_get_level() < LOG_SEV_DETAIL) log_set_level(LOG_SEV_DETAIL);
 }
 bool strings_init() {
@@ -206,7 +229,7 @@ constexpr Row kStartup[] = {
     {"base",             base_install,       run<base_init>,             base_down,                {.step = base_step}},
     {"core",             core_install,       run<clear_hdd_check>,       defrag_stop,              {}},
     {"venue",            nullptr,            run<venue_init>,            nullptr,                  {}},
-    {"board",            nullptr,            run<board_init>,            platform_shutdown,        {.post = app_post_frame}},
+    {"board",            nullptr,            run<board_init>,            board_shutdown,           {.post = board_post_frame}},
     {"render",           render_install,     run<renderer_setup>,        renderer_teardown,        {.step = render_step}},
     {"stage",            stage_install,      run<scnenv_init>,           nullptr,                  {}},
     {"hud",              hud_install,        run<game_clock_init>,       nullptr,                  {.step = game_clock_step}},

@@ -26,6 +26,13 @@ void startup_frame(FrameHook at);
 // (each undone right after it).
 void startup_teardown();
 
+// The board row's steps in the board's order, the update services (above the core) between
+// the platform's parts: start-up (false without a network stack), the post-frame step and
+// the shutdown.
+bool board_startup();
+void board_post_frame();
+void board_shutdown();
+
 // The rows' names in start-up order, and the rows with a teardown in teardown order.
 std::vector<const char*> startup_row_names();
 std::vector<const char*> startup_teardown_order();

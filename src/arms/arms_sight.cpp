@@ -12,8 +12,6 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "field/objaccess.h"
-#include "enemy/ene_hits.h"
-#include "enemy/ene_record.h"
 #include "field/item_arms.h"
 #include "field/machine.h"
 #include "hud/feed.h"
@@ -344,8 +342,7 @@ bool target_attackable(const ArmsInformation& in, const SightBlock& b) {
         return t.found && other_team(h) && t.ratio != 0.0f;
     }
     case 11:
-        if (const EneRecord* r = ene_find_record(EnemyId(h))) return ene_target_alive(*r);
-        return false;
+        return obj_handle_is_alive(h);
     default:
         return false;
     }

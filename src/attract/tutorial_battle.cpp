@@ -5,6 +5,7 @@
 #include "attract/tutorial.h"
 #include "base/log.h"
 #include "core/battlesetup.h"
+#include "customize/battle_loading.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
 #include "gamenet/net_session.h"

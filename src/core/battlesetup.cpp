@@ -1,4 +1,4 @@
-// The battle set-up block, the loading state machine and the shared random table.
+// The battle set-up block, its test battles and the shared random table.
 #include "core/battlesetup.h"
 
 #include <algorithm>
@@ -9,13 +9,8 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/rand.h"
-#include "core/core_imports.h"
-#include "core/frametiming.h"
-#include "platform/window.h"
 #include "core/gameflow.h"
 #include "core/genparam.h"
-
-const char* const setup_load_failed_text = "\n問題が発生したため、\nゲームモード選択に戻ります。";
 
 namespace {
 BattleSetup g_setup;
@@ -45,8 +40,6 @@ void clear_state() {
     std::memset(&s.game_result, 0, sizeof s.game_result);
     game_option_init(&s.option);
 }
-
-int timeout_frames() { return int(30.0f * nominal_fps); }
 
 struct TestBattle {
     int kind = -1;
@@ -100,120 +93,6 @@ bool setup_set_offline(bool offline) {
     return prev;
 }
 
-void setup_load_start() {
-    GameFlowState& g = game_flow();
-    const bool keep = (g.flags & (1u << 29)) != 0;
-    if (!keep) g_setup.loaded_stage = g.stage_id;
-    g_setup.own_loader_state = 0;
-    g_setup.default_loader_state = 0;
-    g_setup.load_refs += 1;
-    g_setup.load_state = keep ? -1 : 0;
-    g_setup.load_failed = 0;
-    g_setup.load_timeout = timeout_frames();
-}
-
-namespace {
-bool load_step() {
-    BattleSetup& s = g_setup;
-    if (s.load_state != 10) {
-        s.load_timeout -= 1;
-        if (s.load_timeout < 1 && (s.load_state < 7 || s.load_state > 10)) {
-            s.load_failed = 1;
-            s.load_state = 7;
-        }
-    }
-    for (;;) {
-        switch (s.load_state) {
-        case 0:
-            s.own_loader_state = 0;
-            s.load_state = 1;
-            continue;
-        case 1:
-            core_imports().scene_load_start(s.loaded_stage);
-            s.load_state = 2;
-            continue;
-        case 2:
-            if (core_imports().scene_loading()) return true;
-            s.load_state = 3;
-            return true;
-        case 3:
-            core_imports().robot_load_start(true);
-            s.load_state = 4;
-            continue;
-        case 4:
-            if (core_imports().robot_load_step(true)) return true;
-            s.load_state = 5;
-            return true;
-        case 5:
-            core_imports().robot_load_start(false);
-            s.load_state = 6;
-            continue;
-        case 6:
-            if (core_imports().robot_load_step(false)) return true;
-            s.load_state = 10;
-            return true;
-        case 7:
-            log_print(11, "battle set-up: loading gave up\n");
-            core_imports().setup_notice_open(setup_load_failed_text, 5);
-            s.notice_open = true;
-            s.load_state = 8;
-            return true;
-        case 8:
-            if (!core_imports().setup_notice_done()) return true;
-            core_imports().setup_notice_close();
-            s.notice_open = false;
-            s.load_state = 9;
-            core_imports().wipe_start(0);
-            return true;
-        case 9:
-            if (core_imports().wipe_running()) return true;
-            s.load_state = 10;
-            return true;
-        case 10:
-            return false;
-        case -1:
-            core_imports().scene_reload();
-            s.load_state = -2;
-            continue;
-        case -2:
-            if (core_imports().scene_loading()) return true;
-            s.load_state = 10;
-            return true;
-        default:
-            return false;
-        }
-    }
-}
-
-}  // namespace
-
-// A test run's unpaced frames keep real time while the loading's threads work: spun through
-// as fast as they come, a slow loading (a loaded machine) ate the battle's start count and
-// then the battle, whose clock the frames keep.
-bool setup_load_step() {
-    const bool loading = load_step();
-    plat_unpaced_keep_real_time(loading);
-    return loading;
-}
-
-void setup_load_release() {
-    plat_unpaced_keep_real_time(false);
-    if (g_setup.load_refs > 0) g_setup.load_refs -= 1;
-    if (g_setup.load_refs > 0) return;
-    g_setup.load_refs = 0;
-    if (g_setup.loaded_stage == 255) return;
-    core_imports().robot_loads_release();
-    core_imports().scene_free();
-    g_setup.loaded_stage = 255;
-}
-
-void setup_release() {
-    setup_load_release();
-    core_imports().robot_loads_release();
-    if (g_setup.setup_mode != 0) g_setup.setup_receiver = nullptr;
-    g_setup.active = 0;
-}
-
 void setup_build_random_table() {
     BattleSetup& s = g_setup;
     if (!s.random_values.empty()) return;
@@ -246,24 +125,10 @@ int32_t setup_random_at_time(float t) {
     return v[size_t(i % (long long)v.size())];
 }
 
-void setup_random_update() {
-    BattleSetup& s = g_setup;
-    const float secs = core_imports().scene_timer_seconds();
-    s.random_index_prev = s.random_index;
-    s.random_index = s.random_step > 0.0f ? int32_t(secs / s.random_step) : 0;
-    s.random_changed = s.random_index != s.random_index_prev ? 1 : 0;
-}
-
 int get_situation(uint8_t* out) {
     const uint8_t* s = g_setup.situation;
     if (out) std::memcpy(out, s, SITUATION_SIZE);
     return s[1];
-}
-
-void setup_teardown() {
-    if (g_setup.notice_open) core_imports().setup_notice_close();
-    g_setup.notice_open = false;
-    core_imports().robot_loads_release();
 }
 
 bool setup_test_battle_request(int kind, int battles) {

@@ -1,5 +1,5 @@
 // The battle set-up block: the current rule and option, the last result, the
-// objective situation, the loading of the battle data and the shared random table.
+// objective situation, the loading's state and the shared random table.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -8,8 +8,8 @@
 
 constexpr int SITUATION_SIZE = 452;
 
-// The loading's steps that belong to higher layers (the scene data, the notice window, the
-// wipe, the robot loads) are the core's imports.
+// The loading that steps the block's load state (the scene data, the robot loads, the
+// failure's notice and wipe) is customise's (customize/battle_loading.h).
 struct BattleSetup {
     int32_t active;
     int32_t stage_info_step;
@@ -45,19 +45,13 @@ void setup_reset_for_lobby();
 void setup_prepare();
 void setup_set_rule_and_option(const GameRuleRecord* rule, const GameOptionRecord* option);
 bool setup_set_offline(bool offline);  // returns the previous value
-void setup_load_start();
-bool setup_load_step();               // true while the loading goes on
-void setup_load_release();
-void setup_release();
 void setup_build_random_table();
 int32_t setup_random_value(int a, int b, int c);
 // The shared random table's entry for a time in seconds: index int(t / spacing) modulo the
 // table's size; 0 without a table (every cabinet reads the same value at the same time).
 int32_t setup_random_at_time(float t);
-void setup_random_update();
 // Copies the set-up's situation block out (when out is set) and returns its second byte.
 int get_situation(uint8_t* out);
-void setup_teardown();
 
 // A local battle for tests and benchmarks (QVD_TEST_BATTLE), never a game option: the
 // cabinet goes from the start-up straight into a credit without a card whose solo battle
@@ -82,5 +76,3 @@ bool setup_test_battle_seeded();  // QVD_TEST_SEED was given
 namespace game {
 void set_stage_id(int stage);
 }
-
-extern const char* const setup_load_failed_text;

@@ -1,15 +1,13 @@
 // The application core's imports with their working defaults: the platform's clock, no
-// render thread, no tuning owners, no card (rank 0, points that never run out), a
-// defragment day kept here, no backup, no session (clock 0, place 0, title link up), no
-// network-service session, nothing drawn, no message lists, no capture, no pack buffers, no
-// objects, no robot loads, no scene data (nothing to wait for), no notice window or wipe.
+// render thread, no tuning owners, no card (rank 0, points that never run out), no
+// session (clock 0, place 0, title link up), no
+// message lists, no capture, no pack buffers, no
+// objects.
 #include "core/core_imports.h"
 
 #include "platform/clock.h"
 
 namespace {
-
-int g_day = 0xFF;  // the defragment day while no operator settings are installed
 
 void no_interval(int) {}
 bool no() { return false; }
@@ -26,12 +24,7 @@ int stats_byte_none(int) { return 0; }
 void no_team(int32_t out[24]) {
     for (int i = 0; i < 24; ++i) out[i] = 0;
 }
-int day_get() { return g_day; }
-void day_set(int v) { g_day = v & 0xFF; }
 void leave_none(int, int) {}
-const char* empty_text() { return ""; }
-int64_t no_time() { return 0; }
-void no_draw(int, int, int, int, int, const char*) {}
 
 CoreImports make_defaults() {
     CoreImports t{};
@@ -51,10 +44,6 @@ CoreImports make_defaults() {
     t.grade_sum = zero;
     t.team_record = no_team;
     t.own_team = minus_one;
-    t.cabinet_role = zero;
-    t.defrag_day = day_get;
-    t.set_defrag_day = day_set;
-    t.backup_commit = nothing;
     t.battle_clock_ms = zero32;
     t.net_leave_lobby = leave_none;
     t.network_battle_blocked = no;
@@ -62,28 +51,7 @@ CoreImports make_defaults() {
     t.title_link_level = one;
     t.event_state = no_event_state;
     t.battle_rank_move = [](BattleRankMove*) { return false; };
-    t.net_authenticated = no;
-    t.net_has_download = no;
-    t.net_download_url = empty_text;
-    t.net_auth_client_failed = no;
-    t.net_server_time = no_time;
-    t.net_auth_enabled = zero32;
-    t.net_download_addr_numeric = no;
-    t.text_draw = no_draw;
     t.object_part_matrix = [](uint32_t, int, Mat4*) { return false; };
-    t.robot_load_start = [](bool) {};
-    t.robot_load_step = [](bool) { return false; };
-    t.robot_loads_release = nothing;
-    t.scene_load_start = [](int) {};
-    t.scene_loading = no;
-    t.scene_reload = nothing;
-    t.scene_free = nothing;
-    t.scene_timer_seconds = [] { return 0.0f; };
-    t.setup_notice_open = [](const char*, int) {};
-    t.setup_notice_done = [] { return true; };
-    t.setup_notice_close = nothing;
-    t.wipe_start = [](int) {};
-    t.wipe_running = no;
     return t;
 }
 
@@ -103,6 +71,5 @@ CoreImports& core_imports() {
 }
 
 void core_imports_reset() {
-    g_day = 0xFF;
     core_imports() = core_imports_defaults();
 }

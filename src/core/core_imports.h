@@ -1,16 +1,14 @@
 // The application core's imports. The core sits below the services and the engine, so
 // these are a lower layer reaching higher ones: the render thread, the owners of the general
-// parameters' tuning entries, the card module's player data, operator settings and backup,
-// the score's rank move of a tallied battle, the network session and the title-server link, the network service's
-// authentication and download instruction, the text printer, the
-// battle's object accessors for the one part matrix the engine asks, customise's robot loads for the battle, the stage's
-// scene data, the HUD's notice window and wipe for the battle set-up's loading; and the
-// microsecond clock, which tests set. (The battle set-up's forms sit above the session and
-// call it plainly: battle/setupnet.h.) Defaults are the answers of a program
+// parameters' tuning entries, the card module's player data,
+// the score's rank move of a tallied battle, the network session and the title-server link, the
+// battle's object accessors for the one part matrix the engine asks; and the
+// microsecond clock, which tests set. (The battle set-up's loading and its forms sit above
+// and call their owners plainly: customize/battle_loading.h, battle/setupnet.h.) Defaults are the answers of a program
 // without the higher layer (no render thread, tuning not taken, no card, not linked, no
-// objects, no scene data to wait for) and the platform's clock;
+// objects) and the platform's clock;
 // start-up puts the real ones in (core_install.cpp). Tests replace the clock, the render-thread
-// entries, the tuning, card, network and backup entries, the scene data and the text printer (tests/support/scoped_imports.h).
+// entries, the tuning, card and network entries (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 
@@ -54,12 +52,6 @@ struct CoreImports {
     // the stage sets and the stage objects ask too, through `game_own_team` (core/gameflow.h).
     int (*own_team)();
 
-    // Operator settings and backup: the start-up mode byte (1, 2: the venue's server), the
-    // defragment day (byte 33 of the system block), the backup commit.
-    int (*cabinet_role)();
-    int (*defrag_day)();
-    void (*set_defrag_day)(int value);
-    void (*backup_commit)();
 
     // Network session and title server.
     int32_t (*battle_clock_ms)();
@@ -74,44 +66,10 @@ struct CoreImports {
     // core/gameflow.h); false when no tally of this battle holds one.
     bool (*battle_rank_move)(BattleRankMove* out);
 
-    // Network service: authenticated, a download instruction held, its file address, the
-    // authentication client failed to start, the server time, authentication enabled, the
-    // download address is a numeric IP address.
-    bool (*net_authenticated)();
-    bool (*net_has_download)();
-    const char* (*net_download_url)();  // never null
-    bool (*net_auth_client_failed)();
-    int64_t (*net_server_time)();
-    int32_t (*net_auth_enabled)();
-    bool (*net_download_addr_numeric)();
-
-    // The text printer: `text` in `font` at w x h cells from (x, y).
-    void (*text_draw)(int font, int w, int h, int x, int y, const char* text);
-
     // The part matrix of the object a handle names (the battle's object accessors,
     // field/objaccess.h): what the engine's attached scene objects follow,
     // through `game_object_part_matrix` (core/gameflow.h). The default finds nothing.
     bool (*object_part_matrix)(uint32_t handle, int part, Mat4* out);
-
-    // Customise's robot loads for the battle (`own`: this cabinet's pilot's robot, else the
-    // starting set); the defaults load nothing and finish at once.
-    void (*robot_load_start)(bool own);
-    bool (*robot_load_step)(bool own);  // true while loading
-    void (*robot_loads_release)();
-
-    // The battle set-up's loading: the stage's scene data (started, polled, reloaded for a
-    // rematch that keeps it, freed) and the scene clock; after a failed loading a notice
-    // window (`seconds` on screen, then done) and the screen wipe.
-    void (*scene_load_start)(int stage);
-    bool (*scene_loading)();
-    void (*scene_reload)();
-    void (*scene_free)();
-    float (*scene_timer_seconds)();
-    void (*setup_notice_open)(const char* text, int seconds);
-    bool (*setup_notice_done)();
-    void (*setup_notice_close)();
-    void (*wipe_start)(int kind);
-    bool (*wipe_running)();
 };
 
 // The platform's microsecond clock as frame timing reads it (the default and the real one).

@@ -19,7 +19,6 @@
 #include "core/core_imports.h"
 #include "core/modes.h"
 #include "core/syssvc.h"
-#include "core/updsvc.h"
 #include "input/input.h"
 #include "kulib/credit.h"
 #include "kulib/kulib.h"
@@ -191,6 +190,7 @@ void dip_setup() {
 
 void platstart_test_fail_net_stack(bool fail) { g_fail_net_stack = fail; }
 void platstart_test_set_trace(void (*t)(const char*)) { g_trace = t; }
+void platstart_trace(const char* step) { trace(step); }
 
 bool net_startup() {
     plat_state = PlatState{};
@@ -225,9 +225,13 @@ bool platform_startup() {
         s.net_retries = 0;
     }
     extend_storage_check();
-    update_services_startup();
+    return true;
+}
+
+void platform_startup_finish() {
+    PlatState& s = plat_state;
     extend_storage_check();
-    r = kuHmInit();
+    int r = kuHmInit();
     if (r < 0) log_print(11, "kuHmInit() failed.\n");
     s.hm_ok = r == KU_OK;
     if (s.hm_ok) {
@@ -244,7 +248,6 @@ bool platform_startup() {
     if (s.eeprom_ok && !s.game_id_matched && !game_id_stamp())
         log_print(11, "storage: the board's game record could not be stamped\n");
     storage_reset_tmp();
-    return true;
 }
 
 void dip_read() {
@@ -494,7 +497,7 @@ void extend_storage_check() {
 
 bool extend_image_present() { return plat_state.extend_image_present; }
 
-void app_post_frame() {
+void board_post_frame_inputs() {
     trace("input");
     input_post_step();
     trace("dip");
@@ -505,8 +508,9 @@ void app_post_frame() {
     }
     trace("net_status");
     net_status_step();
-    trace("update_services");
-    update_services_step();
+}
+
+void board_post_frame_checks() {
     if (plat_state.hm_ok) {
         trace("hm");
         if (kuHmUpdate(0) == 4) {
@@ -523,7 +527,6 @@ void app_post_frame() {
 void platform_shutdown() {
     PlatState& s = plat_state;
     credit_save();
-    update_services_shutdown();
     ku_network_exit();
     ku_credit_exit();
     kuRtcFinalize();

@@ -56,9 +56,15 @@ struct PlatSysData {
 };
 extern PlatSysData plat_sysdata;
 
+// The board's start-up comes in two parts, its post-frame step in two and its shutdown in
+// one, so that the update services (venue/updsvc.h), which sit above the core, run where
+// the board's order puts them: between the parts, and before the shutdown (start-up's
+// board row, app/startup.cpp, makes that order).
 bool net_startup();
-bool platform_startup();
-void app_post_frame();
+bool platform_startup();         // up to the extend storage's first check; false without a network stack
+void platform_startup_finish();  // the extend storage again, the hardware monitor, the clock, the game record
+void board_post_frame_inputs();  // input, DIP switches, credit, network status
+void board_post_frame_checks();  // hardware monitor, storage scan, master process
 void platform_shutdown();
 bool set_display_resolution(int width, int height);
 bool log_to_event_log(int level, const char* text);
@@ -92,3 +98,4 @@ bool extend_image_present();
 // step's parts (each called with its name).
 void platstart_test_fail_net_stack(bool fail);
 void platstart_test_set_trace(void (*trace)(const char* step));
+void platstart_trace(const char* step);  // a post-frame part of start-up's own, traced the same way

@@ -20,12 +20,10 @@
 #include "core/frametiming.h"
 #include "core/globals.h"
 #include "core/launch.h"
-#include "core/core_imports.h"
 #include "kulib/kulib.h"
 #include "platform/board.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
-#include "core/core_imports.h"
 
 DefragState defrag_state{};
 
@@ -221,30 +219,6 @@ void sysservices_init() {
 
 // ---- storage-defragment tool ----
 
-bool defrag_start() {
-    DefragState& d = defrag_state;
-    if (d.state != 0) return false;
-    struct tm now {};
-    int today = time_get_local(&now) ? now.tm_mday : 0;
-    int day = core_imports().defrag_day() & 0xFF;
-    bool may_run;
-    if (day == 0xFE) {
-        may_run = true;
-    } else if (day == 0xFF) {
-        may_run = false;
-    } else {
-        may_run = day != today;
-        if (today > 0) core_imports().set_defrag_day(today);
-    }
-    core_imports().backup_commit();
-    // The tool is a program of the original platform; it is never run here.
-    if (may_run) log_print(13, "storage: the storage-defragment tool is not run on this platform (SKIP)\n");
-    d.state = 2;
-    d.result = 0;
-    d.running = 0;
-    return true;
-}
-
 void defrag_step() {
     DefragState& d = defrag_state;
     if (d.launcher.state == 1 && child_wait(&d.launcher, 0) != 0) child_reap(&d.launcher);
@@ -277,10 +251,4 @@ void defrag_stop() {
     }
     if (d.stopper.state == 1) child_reap(&d.stopper);
     if (d.launcher.state == 1) child_reap(&d.launcher);
-}
-
-bool defrag_set_day(int value) {
-    core_imports().set_defrag_day(value & 0xFF);
-    core_imports().backup_commit();
-    return true;
 }

@@ -55,11 +55,9 @@ struct DefragState {
     ChildProcess launcher;
     ChildProcess stopper;
 };
-extern DefragState defrag_state;
-bool defrag_start();
+extern DefragState defrag_state;  // its start by the operator setting's day: card/defrag_day.h
 void defrag_step();
 void defrag_stop();
-bool defrag_set_day(int value);
 
 // ---- start-up ----
 void sysservices_init();

@@ -4,7 +4,9 @@
 
 #include "field/objaccess.h"
 #include "enemy/boss/ene_boss.h"
+#include "enemy/ene_hits.h"
 #include "enemy/ene_queries.h"
+#include "enemy/ene_record.h"
 #include "field/field_services_adapters.h"
 #include "field/machine.h"
 #include "objective/objective_objects.h"
@@ -344,6 +346,9 @@ bool obj_handle_is_alive(const ObjHandle& h) {
     case 4: return ctpt_is_active(r.index);
     case 5: return stgobj_is_active(StgObjVia::Point, uint32_t(r.index));
     case 6: return stgobj_is_active(StgObjVia::Unit, uint32_t(r.index));
+    case 11:
+        if (const EneRecord* e = ene_find_record(EnemyId(h))) return ene_target_alive(*e);
+        return false;
     case 12:
         if (r.sub == OBJ_SUB_STAGE_INFO) {
             const int32_t so = stage_info_object(r.key);

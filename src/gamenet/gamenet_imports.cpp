@@ -2,7 +2,6 @@
 
 #include "core/syssvc.h"
 #include "gamenet/net_session.h"
-#include "gamenet/net_view_internal.h"
 #include "netform/form.h"
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
@@ -20,9 +19,6 @@ void no_own_player(int) {}
 bool not_bot(int) { return false; }
 void no_status(bool) {}
 bool no_notice(int) { return false; }
-void no_screen(bool) {}
-bool yes() { return true; }
-int none() { return 0; }
 
 GamenetImports make_defaults() {
     GamenetImports t{};
@@ -37,14 +33,6 @@ GamenetImports make_defaults() {
     t.set_status_bit9 = no_status;
     t.run_seeding_hooks = nothing;
     t.closing_notice = no_notice;
-    t.debug_exit_pressed = no;
-    t.view_input = ntvw_read_input;
-    t.watch_loading_screen = no_screen;
-    t.watch_wipe_covered = yes;
-    t.watch_open_battle = nothing;
-    t.set_master_player = no_own_player;
-    t.entered_player_count = none;
-    t.battle_hud_ended = no;
     t.auth_failed = ntau_has_auth_error;
     t.session_online = net_is_online;
     t.title_link_level = nupl_get_link_level;

@@ -2,25 +2,21 @@
 // what it receives to the battle and asking the battle's owners are a lower layer reaching
 // higher ones. The owners of the received battle forms (the player records take theirs with
 // the delivering station), the game server this cabinet hosts and its lobby, the player
-// module's own player and bot answers, the take-over's seeding, the closing-time notice and
-// the debug screens' leave input (the test menu's), and what live watching needs of the
-// screens and the battle above the session (the loading screen, the wipe, the battle's tasks,
-// the player records, the battle HUD's end).
+// module's own player and bot answers, the take-over's seeding and the closing-time notice.
+// (The matching-server view and live watching sit in the test menu above the battle and
+// call it plainly: testmenu/net_view.h.)
 // Defaults are the answers of a program without the battle: forms are dropped, no game
-// server is hosted or working, no lobby, no bots, nothing to seed, no closing notice, no
-// leave input; a watched battle has no screens (covered at once), no tasks, no pilot
-// entered and never ends by its HUD. The start-up checks' servers, the clock and the
-// interface tables start as the real ones (the session's, the network service's and the
-// platform's), the reboot the system services'.
+// server is hosted or working, no lobby, no bots, nothing to seed, no closing notice. The
+// start-up checks' servers, the clock and the interface tables start as the real ones (the
+// session's, the network service's and the platform's), the reboot the system services'.
 // Start-up puts the real ones in (gamenet_install.cpp). Tests replace the form owners, the
-// game-server task, the view's input, the start-up checks' servers, the clock, the
-// interface tables and the reboot (tests/support/scoped_imports.h).
+// game-server task, the start-up checks' servers, the clock, the interface tables and the
+// reboot (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 
 class AbstractNetForm;
 struct NetSource;
-struct NetViewInput;
 
 // The game systems that received battle forms are handed to.
 enum class NetGameSystem : uint8_t {
@@ -60,22 +56,6 @@ struct GamenetImports {
     void (*run_seeding_hooks)();
     // The closing-time notice, asked with the battle-start flag: true when it stops play.
     bool (*closing_notice)(int flag);
-    // The debug screens' leave input this frame (the matching-server view and live watching).
-    bool (*debug_exit_pressed)();
-    // The outside world: the matching-server view's input this frame from the cabinet's keys,
-    // switches and touch panel (starts as the real reader; the view's tests replace it).
-    void (*view_input)(NetViewInput* out);
-    // Live watching's battle: the loading screen opened (true) or closed; the wipe polled,
-    // true in the one covered update; the battle's tasks opened for a watcher (player 0
-    // this cabinet's, the battle tasks under the current task, the watch view "WTHR");
-    // the master player set (-1 none); the pilots whose record has the entered flag; the
-    // battle HUD's end (its phase 4).
-    void (*watch_loading_screen)(bool open);
-    bool (*watch_wipe_covered)();
-    void (*watch_open_battle)();
-    void (*set_master_player)(int id);
-    int (*entered_player_count)();
-    bool (*battle_hud_ended)();
     // The outside world of the start-up checks: the title-server authentication's failure,
     // the matching server's session online, the title server's link level (0..3) and
     // matching slot 0 of the client sender.

@@ -22,7 +22,7 @@
 #include "core/launch.h"
 #include "core/platstart.h"
 #include "core/syssvc.h"
-#include "core/updsvc.h"
+#include "venue/updsvc.h"
 #include "gamenet/extimage.h"
 #include "gamenet/gamenet_imports.h"
 #include "kulib/kulib.h"

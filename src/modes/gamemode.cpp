@@ -21,6 +21,7 @@
 #include "card/gamepoints.h"
 #include "card/pdata.h"
 #include "core/battlesetup.h"
+#include "customize/battle_loading.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "battle/gameforms.h"

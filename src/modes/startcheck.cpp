@@ -10,6 +10,7 @@
 #include "base/heap.h"
 #include "core/launch.h"
 #include "modes/sysmode.h"
+#include "card/defrag_day.h"
 #include "core/syssvc.h"
 #include "base/task.h"
 #include "base/task_open.h"

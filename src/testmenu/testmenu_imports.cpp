@@ -10,6 +10,7 @@
 #include "netservice/ntau.h"
 #include "netservice/nuct.h"
 #include "netservice/nupl.h"
+#include "testmenu/net_view_internal.h"
 #include "testmenu/testmenu.h"
 #include "testmenu/watch_view.h"
 #include "venue/lifecycle.h"
@@ -81,6 +82,7 @@ const TestmenuImports& testmenu_imports_defaults() {
         no_download,
         not_announced,
         installed_version,
+        ntvw_read_input,
     };
     return t;
 }

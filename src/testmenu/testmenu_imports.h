@@ -1,16 +1,18 @@
-// The test menu's imports: the touch-panel device on its serial line and the network and
+// The test menu's imports: the touch-panel device on its serial line, the matching-server
+// view's input from the cabinet's controls, and the network and
 // title-server state of the cabinet, which need the outside world, so they stay a boundary
 // a test can replace. Every entry starts as the real one, or, where the network offers none
 // (a data version announced, the platform's download record), the answer of a cabinet
 // without it. No install step. Tests replace the touch
 // entries, the local game-server check, the authentication, extend-image and download
-// states (tests/support/scoped_imports.h).
+// states and the matching-server view's input (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 
 struct TestMenuTouch;
 struct TestMenuDownload;
 struct WatchTouch;
+struct NetViewInput;
 
 struct TestmenuImports {
     bool (*touch_present)();                  // the touch-panel device answers
@@ -30,6 +32,9 @@ struct TestmenuImports {
     bool (*download_status)(TestMenuDownload* out);  // false: nothing known
     uint32_t (*data_version_announced)();
     uint32_t (*data_version_installed)();
+    // The matching-server view's input this frame from the cabinet's keys, switches and touch
+    // panel (testmenu/net_view_links.h).
+    void (*view_input)(NetViewInput* out);
 };
 TestmenuImports& testmenu_imports();
 const TestmenuImports& testmenu_imports_defaults();

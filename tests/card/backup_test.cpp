@@ -22,6 +22,9 @@
 #include "base/bytes.h"
 #include "base/crc32.h"
 #include "card/backup.h"
+#include "card/defrag_day.h"
+#include "core/syssvc.h"
+#include "base/base_imports.h"
 #include "kulib/sysdata.h"
 #include "card/backup_list.h"
 #include "card/bookkeep.h"
@@ -657,3 +660,35 @@ TEST(Closing, DisplayUsesTheOverrideWhileSet) {
 }
 
 }  // namespace
+
+// The storage-defragment tool's day: 0xFE always, 0xFF never, today's day skips, another day
+// runs and stores today, committed to the backup. The tool itself is never run: the result is
+// always "SKIP".
+TEST_F(Backup, DefragDayRuleStoresTodayAndTheToolIsNeverRun) {
+    ASSERT_EQ(backup_setup(1), 0);
+    ScopedImports<BaseImports> base{base_imports()};
+    base->network_clock = [](struct tm* out) {
+        *out = tm{};
+        out->tm_year = 126;
+        out->tm_mon = 11;
+        out->tm_mday = 17;
+        out->tm_hour = 12;
+        return 0;
+    };
+    const std::pair<int, int> rows[] = {{0xFE, 0xFE}, {0xFF, 0xFF}, {17, 17}, {3, 17}};
+    for (const auto& [before, after] : rows) {
+        ASSERT_TRUE(op_setting_set_defrag_day(uint8_t(before)));
+        defrag_state = DefragState{};
+        EXPECT_TRUE(defrag_start());
+        EXPECT_EQ(op_setting_defrag_day(), after) << before;
+        reopen();
+        EXPECT_EQ(op_setting_defrag_day(), after) << before << ": committed";
+        EXPECT_EQ(defrag_state.state, 2);
+        EXPECT_EQ(defrag_state.result, 0);
+        EXPECT_EQ(defrag_state.launcher.state, 0) << "nothing started";
+        EXPECT_FALSE(defrag_start()) << "at most once per run";
+    }
+    defrag_state = DefragState{};
+    op_setting_init_defaults(&operator_settings());
+    backup_commit();
+}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "core/syssvc.h"
 #include "kulib/credit.h"
 #include "kulib/procs.h"
@@ -11,7 +12,7 @@
 #include "netservice/fcollect.h"
 #include "modes/sysmode.h"
 #include "platform/board.h"
-#include "platsvc_env.h"
+#include "support/platsvc_env.h"
 #include "core/core_imports.h"
 #include "support/scoped_imports.h"
 
@@ -22,7 +23,7 @@ namespace {
 struct PlatStart : PlatSvcEnv {
     void start() {
         ASSERT_TRUE(net_startup());
-        ASSERT_TRUE(platform_startup());
+        ASSERT_TRUE(board_startup());
     }
     void TearDown() override {
         platstart_test_fail_net_stack(false);
@@ -35,7 +36,7 @@ struct PlatStart : PlatSvcEnv {
 TEST_F(PlatStart, NoNetworkStackStartsNoDevice) {
     platstart_test_fail_net_stack(true);
     EXPECT_FALSE(net_startup());
-    EXPECT_FALSE(platform_startup());
+    EXPECT_FALSE(board_startup());
     EXPECT_FALSE(plat_state.storage_ok);
     EXPECT_EQ(ku_storage_process(), KU_ERR_NOT_INIT);
     EXPECT_EQ(ku_sysdata_ready(), KU_ERR_NOT_INIT);
@@ -74,7 +75,7 @@ TEST_F(PlatStart, AnotherGamesBoardIsClearedOnceAndRestamped) {
     EXPECT_TRUE(fs::is_directory(host("ram/tmp")));
     EXPECT_TRUE(game_id_matches()) << "the start-up stamps the record";
     EXPECT_FALSE(game_id_stamp()) << "already stamped";
-    platform_shutdown();
+    board_shutdown();
 
     ku_test_reset_all();
     touch(host("ram/new"));
@@ -85,7 +86,7 @@ TEST_F(PlatStart, AnotherGamesBoardIsClearedOnceAndRestamped) {
 
 TEST_F(PlatStart, BrokenRecordsAreResetAndWrittenBack) {
     start();
-    platform_shutdown();
+    board_shutdown();
     ku_test_reset_all();
     // Break the stored network record: a byte flipped in its payload.
     std::string path = board_record_path(BoardMem::Eeprom, 0xFFFF0100u + KU_SYSDATA_NETWORK0);
@@ -116,7 +117,7 @@ TEST_F(PlatStart, CreditSaveWritesTheBackupRecord) {
     // The shutdown saves as well, and the credit carries over the next start.
     board_coin_insert(0);
     ku_credit_poll();
-    platform_shutdown();
+    board_shutdown();
     ku_test_reset_all();
     start();
     EXPECT_EQ(plat_sysdata.backup.counters[4], 2u);
@@ -127,19 +128,19 @@ TEST_F(PlatStart, PostFrameStepOrder) {
     static std::vector<std::string> steps;
     steps.clear();
     platstart_test_set_trace([](const char* s) { steps.push_back(s); });
-    app_post_frame();
+    board_post_frame();
     const std::vector<std::string> all = {"input", "dip", "credit", "net_status", "update_services", "hm",
                                           "storage_scan", "master"};
     EXPECT_EQ(steps, all);
     // The test menu keeps the credit save out.
     steps.clear();
     launch_block.test_mode = 1;
-    app_post_frame();
+    board_post_frame();
     EXPECT_EQ(std::find(steps.begin(), steps.end(), "credit"), steps.end());
     launch_block.test_mode = 0;
     sysmode_state().mode = SM_TEST_MENU;
     steps.clear();
-    app_post_frame();
+    board_post_frame();
     EXPECT_EQ(std::find(steps.begin(), steps.end(), "credit"), steps.end());
     sysmode_state().mode = 0;
 }
@@ -150,11 +151,11 @@ TEST_F(PlatStart, BoundedRunFromStartToShutdown) {
     storage_setup_roots(false);
     ASSERT_TRUE(net_startup());
     sysservices_init();
-    ASSERT_TRUE(platform_startup());
-    for (int i = 0; i < 300; ++i) app_post_frame();
+    ASSERT_TRUE(board_startup());
+    for (int i = 0; i < 300; ++i) board_post_frame();
     EXPECT_TRUE(plat_state.addr_known);
     EXPECT_EQ(update_services.catcher.state, 4);
-    platform_shutdown();
+    board_shutdown();
     defrag_stop();
     EXPECT_EQ(board_last_exit_kind(), 1);
     EXPECT_TRUE(fs::is_directory(host("ram/tmp")));
@@ -165,10 +166,10 @@ TEST_F(PlatStart, HardwareMonitorCautionCodes) {
     start();
     EXPECT_EQ(launch_block.error_code, 13);
     launch_block.error_code = 0;
-    app_post_frame();
+    board_post_frame();
     EXPECT_EQ(launch_block.error_code, 14);
     launch_block.error_code = 7;
-    app_post_frame();
+    board_post_frame();
     EXPECT_EQ(launch_block.error_code, 7) << "the first failure decides";
 }
 
@@ -255,12 +256,12 @@ TEST_F(PlatStart, MasterLogAndExitKinds) {
     EXPECT_EQ(folder, "Y:/masterlog");
     EXPECT_FALSE(master_log_done(&folder)) << "the request is cleared";
     launch_block.test_mode = 1;
-    platform_shutdown();
+    board_shutdown();
     EXPECT_EQ(board_last_exit_kind(), 3);
     ku_test_reset_all();
     launch_block.test_mode = 0;
     start();
-    platform_shutdown();
+    board_shutdown();
     EXPECT_EQ(board_last_exit_kind(), 1);
 }
 

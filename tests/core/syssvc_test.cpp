@@ -8,7 +8,7 @@
 #include "base/msglist.h"
 #include "core/frametiming.h"
 #include "base/task.h"
-#include "platsvc_env.h"
+#include "support/platsvc_env.h"
 #include "base/base_imports.h"
 #include "support/scoped_imports.h"
 #include "core/core_imports.h"
@@ -180,40 +180,12 @@ TEST_F(SysSvc, RebootMarkerLivesUnderTheStorageRoot) {
     EXPECT_FALSE(exists(host("y/dbg/reboot")));
 }
 
-// The day byte: 0xFE always, 0xFF never, today's day skips, another day runs and
-// stores today. The tool itself is never run: the result is always "SKIP".
-TEST_F(SysSvc, DefragDayRuleAndTheToolIsNeverRun) {
-    base_imports_->network_clock = [](struct tm* out) {
-        *out = tm{};
-        out->tm_year = 126;
-        out->tm_mon = 11;
-        out->tm_mday = 17;
-        out->tm_hour = 12;
-        return 0;
-    };
-    static int day = 0, commits = 0;
-    imports_->defrag_day = [] { return day; };
-    imports_->set_defrag_day = [](int v) { day = v; };
-    imports_->backup_commit = [] { ++commits; };
-    const std::pair<int, int> rows[] = {{0xFE, 0xFE}, {0xFF, 0xFF}, {17, 17}, {3, 17}};
-    for (const auto& [before, after] : rows) {
-        day = before;
-        commits = 0;
-        sysservices_init();
-        EXPECT_TRUE(defrag_start());
-        EXPECT_EQ(day, after) << before;
-        EXPECT_EQ(commits, 1);
-        EXPECT_EQ(defrag_state.state, 2);
-        EXPECT_EQ(defrag_state.result, 0);
-        EXPECT_EQ(defrag_state.launcher.state, 0) << "nothing started";
-        EXPECT_FALSE(defrag_start()) << "at most once per run";
-    }
+// The test menu's run marks the storage-defragment tool done at once: it is never started.
+TEST_F(SysSvc, TheTestMenusRunMarksTheToolDone) {
     launch_block.test_mode = 1;
     sysservices_init();
     EXPECT_EQ(defrag_state.state, 2);
-    EXPECT_FALSE(defrag_start());
-    EXPECT_TRUE(defrag_set_day(0x1FE));
-    EXPECT_EQ(day, 0xFE);
+    EXPECT_EQ(defrag_state.launcher.state, 0) << "nothing started";
 }
 
 TEST_F(SysSvc, ChildProcessesAndTheToolStep) {

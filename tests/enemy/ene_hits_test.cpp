@@ -7,6 +7,7 @@
 #include "enemy/ene_record.h"
 #include "enemy/zako/zako.h"
 #include "field/item_internal.h"
+#include "field/objaccess.h"
 #include "ene_obj_fixture.h"
 #include "score/score_events.h"
 #include "support/test_players.h"
@@ -203,3 +204,16 @@ TEST_F(EneHits, TheItemsSeeTheTargetListsUnits) {
 }
 
 }  // namespace
+
+// What the other subsystems ask of an enemy through the object accessors (the weapons'
+// sight, an impact stuck to it, a homing item's target) is the enemy's own answer: alive
+// while its unit is; an enemy the accessors did not know was dead to all of them.
+TEST_F(EneHits, TheObjectAccessorsAnswerAnEnemysLifeAsTheEnemyDoes) {
+    for (const EnemyId id : {zako, object}) {
+        EXPECT_TRUE(ene_target_alive(*ene_find_record(id))) << std::hex << id;
+        EXPECT_TRUE(obj_handle_is_alive(ObjHandle(id))) << std::hex << id;
+    }
+    ene_find_zako(zako_list(), zako)->state = 5;  // downed
+    EXPECT_FALSE(obj_handle_is_alive(ObjHandle(zako)));
+    EXPECT_FALSE(obj_handle_is_alive(ObjHandle(with_kind(1, 9, 0, 0, 1)))) << "no such enemy";
+}

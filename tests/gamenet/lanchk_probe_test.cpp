@@ -17,7 +17,7 @@
 #include "core/gameflow.h"
 #include "core/launch.h"
 #include "core/platstart.h"
-#include "core/updsvc.h"
+#include "venue/updsvc.h"
 #include "fakes/tmp_root.h"
 #include "gamenet/extimage.h"
 #include "gamenet/gamenet_imports.h"

@@ -1,9 +1,9 @@
-#include "gamenet/net_view_links.h"
+#include "testmenu/net_view_links.h"
 
 #include "ui2d/debug_console.h"
-#include "gamenet/gamenet_imports.h"
-#include "gamenet/net_view.h"
-#include "gamenet/net_view_internal.h"
+#include "testmenu/net_view.h"
+#include "testmenu/net_view_internal.h"
+#include "testmenu/dbg_menu.h"
 #include "input/input.h"
 #include "ui2d/txt.h"
 #include "sound/movie_task.h"
@@ -37,7 +37,7 @@ void NetViewInputReader::read(const NetViewInputFrame& f, NetViewInput* out) {
         exit_hold_ = 0;
     }
     in.exit_combination = f.keyboard_drives && (f.exit_key || exit_hold_ > kExitHoldFrames);
-    in.debug_exit = gamenet_imports().debug_exit_pressed();
+    in.debug_exit = dbg_exit_pressed();
 }
 
 namespace {

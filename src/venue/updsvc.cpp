@@ -1,7 +1,7 @@
 // Update services over kulib's fetcher, deliverer, catcher and install clients.
 // Each request is sent once and marked pending; later frames poll it (1 busy,
 // 0 done, other values errors). Start-up and shutdown waits are bounded.
-#include "core/updsvc.h"
+#include "venue/updsvc.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "base/bytes.h"
@@ -16,8 +17,11 @@
 #include "base/debugflags.h"
 #include "core/globals.h"
 #include "core/platstart.h"
-#include "core/core_imports.h"
 #include "core/syssvc.h"
+#include "card/opsetting.h"
+#include "netservice/ntau.h"
+#include "platform/net.h"
+#include "ui2d/txt.h"
 #include "kulib/kulib.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -48,6 +52,30 @@ int wait_answer(int (*process)(), int ms) {
 
 int send_and_wait(int sent, int (*process)()) { return sent == KU_OK ? wait_answer(process, kWaitMs) : sent; }
 
+// What the title server's authentication says of downloads.
+bool net_authenticated() { return ntau_is_authenticated(); }
+const char* net_download_url() {
+    const char* u = ntau_get_dlinstr_uri();
+    return u ? u : "";
+}
+bool net_has_download() { return net_download_url()[0] != 0; }
+// The client's set-up gave up at its start (the glue's state 6).
+bool net_auth_client_failed() { return ntau_state().enabled && ntau_state().glue_state == 6; }
+int32_t net_auth_enabled() { return ntau_state().enabled ? 1 : 0; }
+int64_t net_server_time() {
+    struct tm t {};
+    return net_get_server_tm(&t) == 0 ? int64_t(timegm(&t)) : 0;
+}
+// The download instruction's host is a dotted IPv4 address (no name to resolve).
+bool net_download_addr_numeric() {
+    std::string host = net_download_url();
+    const size_t scheme = host.find("://");
+    if (scheme != std::string::npos) host.erase(0, scheme + 3);
+    host = host.substr(0, host.find_first_of(":/?#"));
+    uint8_t a[4];
+    return !host.empty() && host.size() < 16 && plat_parse_ipv4(host.c_str(), a);
+}
+
 bool has_download() {
     const FetcherRecord& f = update_services.fetcher;
     return f.fresh_start || f.resume_answer != 0;
@@ -62,19 +90,17 @@ void fetcher_send(FetcherRecord& f, int rc, int next) {
 }
 
 void fill_auth(FetcherRecord& f) {
-    const CoreImports& seam = core_imports();
     f.auth = KuFetcherAuth{};
-    f.auth.time = seam.net_server_time();
-    f.auth.word = seam.net_auth_enabled();
-    if (seam.net_authenticated() && seam.net_has_download()) {
-        const char* url = seam.net_download_url();
+    f.auth.time = net_server_time();
+    f.auth.word = net_auth_enabled();
+    if (net_authenticated() && net_has_download()) {
+        const char* url = net_download_url();
         std::snprintf(f.auth.url, sizeof f.auth.url, "%.128s", url ? url : "");
     }
 }
 
 void fetcher_step() {
     FetcherRecord& f = update_services.fetcher;
-    const CoreImports& seam = core_imports();
     if (f.pending) {
         int r = ku_fetcher_process();
         if (r == 1) return;
@@ -92,8 +118,8 @@ void fetcher_step() {
     }
     switch (f.state) {
     case 0:
-        if (seam.net_authenticated()) f.download_allowed = 1;
-        if (seam.net_has_download() || seam.net_auth_client_failed() || ++f.idle_counter > kIdleFrames) {
+        if (net_authenticated()) f.download_allowed = 1;
+        if (net_has_download() || net_auth_client_failed() || ++f.idle_counter > kIdleFrames) {
             f.idle_counter = 0;
             fill_auth(f);
             f.state = 1;
@@ -125,7 +151,7 @@ void fetcher_step() {
     case 7:
         f.idle = 1;
         f.ready_to_deliver = 1;
-        if (!f.download_allowed && ++f.idle_counter > kIdleFrames && seam.net_authenticated()) {
+        if (!f.download_allowed && ++f.idle_counter > kIdleFrames && net_authenticated()) {
             f.idle_counter = 0;
             f.state = 8;
         }
@@ -255,7 +281,7 @@ bool role_switch_step() {
 void first_step() {
     UpdateServices& u = update_services;
     u.started = true;
-    int role = core_imports().cabinet_role();
+    int role = operator_settings().startup_mode;
     u.server = role == 1 || role == 2;
     if (!u.server) {
         catcher_start();
@@ -490,8 +516,7 @@ bool update_services_step() {
     }
     if (u.fetcher.enabled) fetcher_step();
     if (u.fetcher.ready_to_deliver && has_download() && u.deliverer.enabled) deliverer_step();
-    const CoreImports& seam = core_imports();
-    if (seam.net_authenticated() && seam.net_download_addr_numeric()) app_ctrl_flags |= kDownloadAllowedBit;
+    if (net_authenticated() && net_download_addr_numeric()) app_ctrl_flags |= kDownloadAllowedBit;
     u.fetcher.download_allowed = (app_ctrl_flags & kDownloadAllowedBit) ? 1 : 0;
     return role_switch_step();
 }
@@ -544,9 +569,9 @@ bool update_request_switch(int value) {
 
 bool update_switch_active() { return update_services.switch_state != 0; }
 
-void fetcher_info_page() {
+std::string fetcher_info_text() {
     const FetcherRecord& f = update_services.fetcher;
-    if (!debug_flag_test(17) || !update_services.server || !f.enabled) return;
+    if (!debug_flag_test(17) || !update_services.server || !f.enabled) return "";
     static const char* const kNames[] = {"UNKNOWN",        "IDLE",   "CONF DOWNLOAD", "CONF INCORRECT",
                                          "DOWNLOAD",       "CHECK",  "COMPLETE",      "UPDATE READY",
                                          "UPDATE NEEDED",  "UP TO DATE", "ERROR"};
@@ -572,5 +597,14 @@ void fetcher_info_page() {
         std::snprintf(line, sizeof line, "DOWNLOAD RATIO \r: %.1f\n", ratio);
         t += line;
     }
-    core_imports().text_draw(10, 12, 12, 350, 50, t.c_str());
+    return t;
+}
+
+void fetcher_info_page() {
+    const std::string t = fetcher_info_text();
+    if (t.empty()) return;
+    txt_reset(10);
+    txt_set_size(12.0f, 12.0f);
+    txt_locate(350.0f, 50.0f);
+    txt_print(t.c_str());
 }

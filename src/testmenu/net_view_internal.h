@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gamenet/net_view.h"
+#include "testmenu/net_view.h"
 
 struct AetObj;
 struct TouchRegion;

@@ -12,12 +12,13 @@
 #include <sstream>
 #include <string>
 
+#include "card/opsetting.h"
 #include "core/core_imports.h"
 #include "core/globals.h"
 #include "core/launch.h"
 #include "core/platstart.h"
 #include "core/core_imports.h"
-#include "core/updsvc.h"
+#include "venue/updsvc.h"
 #include "kulib/kulib.h"
 #include "kulib/pcp.h"
 #include "kulib/pcp_standin.h"
@@ -26,6 +27,7 @@
 
 struct PlatSvcEnv : ::testing::Test {
     std::string root;
+    const OperatorSetting saved_settings = operator_settings();
     PcpServer* servers[int(PcpProcess::Count)] = {};
 
     void SetUp() override {
@@ -40,6 +42,7 @@ struct PlatSvcEnv : ::testing::Test {
         plat_state = PlatState{};
         update_services_reset();
         core_imports_reset();
+        operator_settings().startup_mode = 0;  // a client cabinet unless a test says otherwise
         globals::data_root() = ".";
         globals::ram_folder() = "./ram";
         globals::extend_root() = "./extend";
@@ -52,6 +55,7 @@ struct PlatSvcEnv : ::testing::Test {
         }
         for (int i = 0; i < int(PcpProcess::Count); ++i) pcp_set_port(PcpProcess(i), 0);
         core_imports_reset();
+        operator_settings() = saved_settings;
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }

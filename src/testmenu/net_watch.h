@@ -1,8 +1,8 @@
 // Live watching from the matching-server view: the join screen joins a room as a
 // watcher, the watch screen follows that room's battles one after another through the
-// game's battle sequence. The matching session, the battle set-up and its receiver are
-// called directly; the screens and the battle above the session are the session's
-// imports (gamenet_imports.h).
+// game's battle sequence. The matching session, the battle set-up and its receiver, the
+// loading screen, the wipe, the battle's tasks, the player records and the battle HUD are
+// called directly.
 #pragma once
 #include <cstdint>
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/heap.h"
 #include "base/task.h"
 #include "card/opsetting.h"
 #include "core/battlesetup.h"
@@ -18,8 +19,12 @@
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
-#include "gamenet/net_view.h"
-#include "gamenet/net_watch.h"
+#include "hud/battle_hud.h"
+#include "player/player.h"
+#include "player/player_work.h"
+#include "testmenu/net_view.h"
+#include "testmenu/net_watch.h"
+#include "testmenu/testmenu_imports.h"
 #include "netform/receiver.h"
 #include "netform/forms.h"
 #include "support/scoped_imports.h"
@@ -95,8 +100,8 @@ struct Session {
 };
 Session g_s;
 
-// The watched room's game server: its battle's mode and stage, and what the battle above
-// the session shows of it (the imports rows the screens and the battle HUD fill).
+// The watched room's game server: its battle's mode and stage, the pilots its player forms
+// enter and the end its battle HUD reaches.
 struct Room {
     int8_t mode = 2;          // a battle running
     uint8_t stage = 7;
@@ -105,13 +110,24 @@ struct Room {
     bool hud_ended = false;
     bool answers_requests = true, sends_rule = true;
     int status_requests = 0, time_queries = 0;
-    int battles_opened = 0, loading_opens = 0, loading_closes = 0;
-    std::vector<int> masters;
     std::vector<std::unique_ptr<AbstractNetForm>> answers;  // delivered next frame
 };
 Room g_room;
-constexpr int kBattleTaskUid = 0x42544c31;
-bool battle_task_open() { return find_task_by_uid(kBattleTaskUid) != nullptr; }
+// The watched battle's tasks are up: the watch view over them.
+bool battle_task_open() { return find_task_by_uid(int32_t(make_tag("WTHR"))) != nullptr; }
+bool loading_screen_open() { return find_task_by_uid(int32_t(make_tag("GSLD"))) != nullptr; }
+// What the room's forms keep true of the watched battle each frame: its pilots entered
+// (their player forms) and, once over, the battle HUD at its end.
+void room_battle_state() {
+    for (int i = 0; i < kPlayerCount; ++i)
+        if (PlayerWork* w = get_player_work(i)) {
+            if (i < g_room.entered)
+                w->flags |= pflag::ENTERED;
+            else
+                w->flags &= ~pflag::ENTERED;
+        }
+    if (g_room.hud_ended) battle_hud_work().phase = PHASE_ENDED;
+}
 
 // The matching server as the session's current sender sees it.
 struct MatchingServer : SenderIF {
@@ -155,24 +171,15 @@ void view_timer(int64_t* sec, int32_t* usec) {
 // test's time and the view's input from the test.
 struct ViewSession {
     ScopedImports<GamenetImports> imports{gamenet_imports()};
+    ScopedImports<TestmenuImports> menu{testmenu_imports()};
     const OperatorSetting saved = operator_settings();
     void open() {
         net_clock_set_base_timer(view_timer);
-        imports->view_input = [](NetViewInput* out) { *out = g_s.in; };
-        // The game-mode control takes the room's rule; the screens and the battle above the
-        // session are the room's stand-in.
+        menu->view_input = [](NetViewInput* out) { *out = g_s.in; };
+        // The game-mode control takes the room's rule.
         imports->hand_form = [](NetGameSystem system, AbstractNetForm& f) {
             if (system == NetGameSystem::game_mode) apply_battle_form(f);
         };
-        imports->watch_loading_screen = [](bool open) { ++(open ? g_room.loading_opens : g_room.loading_closes); };
-        // The battle's tasks: one task under the one that opens them.
-        imports->watch_open_battle = [] {
-            ++g_room.battles_opened;
-            open_task(0, 90, kBattleTaskUid, 5);
-        };
-        imports->set_master_player = [](int id) { g_room.masters.push_back(id); };
-        imports->entered_player_count = [] { return g_room.entered; };
-        imports->battle_hud_ended = [] { return g_room.hud_ended; };
         operator_settings().startup_mode = 0;
         operator_settings().ifno = 1;   // the network unstarted: no sender of its own
         net_session_task_open();
@@ -253,6 +260,7 @@ protected:
         g_s.in = in;
         g_s.now += 16667;
         deliver_answers();
+        room_battle_state();
         run_tasks();
     }
     void connect() {
@@ -379,8 +387,8 @@ TEST_F(NetView, AutoModePicksAnAvailableRoomOrRetries) {
     EXPECT_EQ(credit_record().watch_room_attr, 5);
 }
 
-// ---- live watching: the real session, battle set-up and game flow; the room's game
-// server and the battle above the session stand in ----
+// ---- live watching: the real session, battle set-up, game flow, loading screen and
+// battle tasks; the room's game server stands in ----
 class Watching : public NetView {
 protected:
     void SetUp() override {
@@ -406,19 +414,20 @@ protected:
 };
 
 TEST_F(Watching, TwoBattlesOnTheSameStageLoadOnce) {
+    ASSERT_TRUE(run_until_state(6));
+    EXPECT_TRUE(loading_screen_open());   // over the loading, as the game modes show it
     ASSERT_TRUE(run_until_state(9));
     // The battle runs as the game modes run one: the room's stage loaded, the clock
     // synchronised with the room's server, the battle's tasks open, no master yet.
-    EXPECT_EQ(g_room.battles_opened, 1);
+    EXPECT_EQ(net_watch_state().battles, 1);
     EXPECT_TRUE(battle_task_open());
     EXPECT_TRUE(in_battle());
     EXPECT_EQ(vsync_mode_requested, 3);
     EXPECT_EQ(battle_setup().active, 1);
     EXPECT_EQ(battle_setup().loaded_stage, 7);
     EXPECT_TRUE(net_is_time_synced());
-    EXPECT_EQ(g_room.masters, std::vector<int>{-1});
-    EXPECT_EQ(g_room.loading_opens, 1);
-    EXPECT_EQ(g_room.loading_closes, 1);
+    EXPECT_EQ(get_master_player(), -1);
+    EXPECT_FALSE(loading_screen_open());   // the loading screen came and went
     g_room.hud_ended = true;   // the first battle ends
     room_mode(5);
     ASSERT_TRUE(run_until_state(11));
@@ -432,7 +441,8 @@ TEST_F(Watching, TwoBattlesOnTheSameStageLoadOnce) {
     ++g_room.battle_id;
     room_mode(2);
     ASSERT_TRUE(run_until_state(9));
-    EXPECT_EQ(g_room.battles_opened, 2);
+    EXPECT_EQ(net_watch_state().battles, 2);
+    EXPECT_NE(battle_hud_work().phase, PHASE_ENDED);  // the HUD's clock afresh: the last end does not end it
     EXPECT_EQ(net_watch_state().loads, 1);
     EXPECT_EQ(battle_setup().load_refs, 1);
     g_room.hud_ended = true;
@@ -485,6 +495,7 @@ TEST(WatchingExit, DebugExitInAnyStateEndsCleanly) {
             g_s.in = in;
             g_s.now += 16667;
             deliver_answers();
+            room_battle_state();
             run_tasks();
         };
         for (int i = 0; i < 4; ++i) frame();

@@ -6,6 +6,7 @@
 // downloaded. Main thread only.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "kulib/procs.h"
 
@@ -67,6 +68,9 @@ int update_services_shutdown();
 bool fetcher_status_copy(uint8_t out[kKuFetcherStatusSize]);
 bool update_request_switch(int value);
 bool update_switch_active();
+// The download status page (debug flag 17, a server cabinet's fetcher): its text, empty
+// when not shown, and the page drawn through the text printer.
+std::string fetcher_info_text();
 void fetcher_info_page();
 // The two quit requests the frame core reads: a downloaded release or a caught
 // update is ready.

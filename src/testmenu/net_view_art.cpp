@@ -3,7 +3,7 @@
 // missing from the layout banks is simply not drawn.
 #include <cstdint>
 
-#include "gamenet/net_view_internal.h"
+#include "testmenu/net_view_internal.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "render/spr.h"

@@ -6,8 +6,8 @@
 #include "core/gameflow.h"
 #include "modes/sysmode.h"
 #include "app/startup.h"
-#include "gamenet/net_view.h"
-#include "gamenet/net_view_links.h"
+#include "testmenu/net_view.h"
+#include "testmenu/net_view_links.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The matching-server view "NTVW": the receiver of the matching server's status
 // forms, the status screen's menu and auto mode, and its text page.
-#include "gamenet/net_view.h"
+#include "testmenu/net_view.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -14,7 +14,6 @@
 #include "base/task_open.h"
 #include "base/numeric.h"
 #include "core/gameflow.h"
-#include "gamenet/gamenet_imports.h"
 #include "gamenet/net_clock.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
@@ -22,8 +21,9 @@
 #include "netform/forms.h"
 #include "netform/upgrade.h"
 #include "netservice/region_link.h"
-#include "gamenet/net_view_internal.h"
-#include "gamenet/net_watch.h"
+#include "testmenu/net_view_internal.h"
+#include "testmenu/testmenu_imports.h"
+#include "testmenu/net_watch.h"
 
 namespace ntvw {
 
@@ -384,7 +384,7 @@ void task_update(void*) {
     if (!w) return;
     if (w->frame_count > 0) --w->frame_count;
     w->in = NetViewInput{};
-    gamenet_imports().view_input(&w->in);
+    testmenu_imports().view_input(&w->in);
     if (w->requested_screen != w->current_screen) {
         if (w->current_screen >= 0 && w->current_screen < kScreenCount) {
             w->phase = 2;

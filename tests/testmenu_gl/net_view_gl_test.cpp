@@ -11,12 +11,12 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "card/opsetting.h"
-#include "gamenet/gamenet_imports.h"
+#include "testmenu/testmenu_imports.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_clock.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
-#include "gamenet/net_view.h"
+#include "testmenu/net_view.h"
 #include "gamenet/network_task.h"
 #include "netform/forms.h"
 #include "platform/media.h"
@@ -116,7 +116,7 @@ void view_timer(int64_t* sec, int32_t* usec) {
 
 class NetViewGl : public ::testing::Test {
 protected:
-    ScopedImports<GamenetImports> imports{gamenet_imports()};
+    ScopedImports<TestmenuImports> imports{testmenu_imports()};
     const OperatorSetting saved_settings = operator_settings();
     static void SetUpTestSuite() {
 #ifdef NTVW_LSAN

@@ -1,4 +1,4 @@
-#include "core/updsvc.h"
+#include "venue/updsvc.h"
 
 #include <cstring>
 #include <string>
@@ -6,8 +6,11 @@
 #include "base/bytes.h"
 #include "base/log.h"
 #include "base/debugflags.h"
+#include "app/startup.h"
+#include "card/opsetting.h"
 #include "core/syssvc.h"
-#include "platsvc_env.h"
+#include "netservice/ntau.h"
+#include "support/platsvc_env.h"
 
 namespace fs = std::filesystem;
 
@@ -23,28 +26,43 @@ std::string hex(const uint8_t* p, size_t n) {
     return s;
 }
 
-int g_role = 0;
-bool g_auth = false;
-
+// The cabinet's role (the operator setting's start-up mode: 1 and 2 the venue's server) and
+// the title server's authentication as the network service holds them.
 struct UpdSvc : PlatSvcEnv {
     void SetUp() override {
         PlatSvcEnv::SetUp();
-        g_role = 0;
-        g_auth = false;
+        forget_authentication();
         app_ctrl_flags = 0;
         debug_flags = 0;
-        CoreImports& seam = core_imports();
-        seam.cabinet_role = [] { return g_role; };
-        seam.net_authenticated = [] { return g_auth; };
     }
     void TearDown() override {
         app_ctrl_flags = 0;
         debug_flags = 0;
+        forget_authentication();
         PlatSvcEnv::TearDown();
+    }
+    static void forget_authentication() {
+        ntau::AuthState& a = ntau_state();
+        a.enabled = a.authenticated = a.dlinstr_ready = false;
+        a.glue_state = 0;
+        a.dlinstr_uri.clear();
+    }
+    static void set_role(int role) { operator_settings().startup_mode = uint8_t(role); }
+    // Authenticated, with the download instruction's address when one is given.
+    static void authenticate(const char* download = nullptr) {
+        ntau::AuthState& a = ntau_state();
+        a.enabled = a.authenticated = true;
+        a.dlinstr_ready = download != nullptr;
+        a.dlinstr_uri = download ? download : "";
+    }
+    // The authentication client gave up at its start.
+    static void authentication_given_up() {
+        ntau_state().enabled = true;
+        ntau_state().glue_state = 6;
     }
     void start() {
         ASSERT_TRUE(net_startup());
-        ASSERT_TRUE(platform_startup());
+        ASSERT_TRUE(board_startup());
     }
     // Steps the services for n frames, letting loopback answers arrive.
     void frames(int n) {
@@ -99,16 +117,13 @@ TEST_F(UpdSvc, ClientNeverTouchesFetcherOrDeliverer) {
 
 // A server whose fetcher reports a finished download with release answer 1.
 TEST_F(UpdSvc, ServerReleaseReadyRaisesTheQuitRequest) {
-    g_role = 1;
+    set_role(1);
     serve(PcpProcess::Fetcher, [](const PcpMessage& m) -> std::string {
         if (m.command == "resume") return answer(m.command, "success", {{"value", "1"}});
         if (m.command == "is_release") return answer(m.command, "success", {{"value", "1"}});
         return "";
     });
-    CoreImports& seam = core_imports();
-    seam.net_has_download = [] { return true; };
-    seam.net_download_url = [] { return "http://10.0.0.1/a.bin"; };
-    g_auth = true;
+    authenticate("http://10.0.0.1/a.bin");
     start();
     frames_until([] { return update_quit_requested(); }, 3000);
     EXPECT_TRUE(update_services.server);
@@ -123,18 +138,12 @@ TEST_F(UpdSvc, ServerReleaseReadyRaisesTheQuitRequest) {
 // Up to date: status is read, the deliverer's beacon starts once there is a
 // download, and the status page is drawn only with debug flag 17.
 TEST_F(UpdSvc, ServerUpToDateDeliversAndShowsStatus) {
-    g_role = 2;
+    set_role(2);
     serve(PcpProcess::Fetcher, [](const PcpMessage& m) -> std::string {
         if (m.command == "resume") return answer(m.command, "success", {{"value", "1"}});
         return "";
     });
-    static std::string drawn;
-    drawn.clear();
-    CoreImports& seam = core_imports();
-    seam.net_auth_client_failed = [] { return true; };
-    seam.text_draw = [](int font, int w, int h, int x, int y, const char* t) {
-        if (font == 10 && w == 12 && h == 12 && x == 350 && y == 50) drawn = t;
-    };
+    authentication_given_up();
     start();
     frames_until([] { return update_services.fetcher.state == 7 && update_services.deliverer.state == 2; }, 3000);
     const FetcherRecord& f = update_services.fetcher;
@@ -146,10 +155,9 @@ TEST_F(UpdSvc, ServerUpToDateDeliversAndShowsStatus) {
     ASSERT_TRUE(fetcher_status_copy(st));
     EXPECT_EQ(bytes::get_u32le(st + 4), 9u);
     EXPECT_EQ(bytes::get_u32le(st + 8), 1u) << "third word taken from the slot record's version";
-    fetcher_info_page();
-    EXPECT_TRUE(drawn.empty());
+    EXPECT_TRUE(fetcher_info_text().empty());
     debug_flag_set(17);
-    fetcher_info_page();
+    const std::string drawn = fetcher_info_text();
     EXPECT_NE(drawn.find("--- GFETCHER INFO ---\nDOWNLOAD SEQ   \r: 7\n"), std::string::npos) << drawn;
     EXPECT_NE(drawn.find("DOWNLOAD STAT  \r: UP TO DATE\n"), std::string::npos) << drawn;
     EXPECT_NE(drawn.find("DOWNLOAD RATIO \r: 0.0\n"), std::string::npos) << drawn;
@@ -171,14 +179,13 @@ TEST_F(UpdSvc, ServerUpToDateDeliversAndShowsStatus) {
 
 // Malformed fetcher answers count as errors; more than 100 force the status state.
 TEST_F(UpdSvc, FetcherErrorsAreCountedAndForceStatus) {
-    g_role = 1;
+    set_role(1);
     serve(PcpProcess::Fetcher, [](const PcpMessage& m) -> std::string {
         if (m.command == "set_auth_params") return "response=set_auth_params\r\nresult=what\r\n\r\n";
         if (m.command == "get_status") return answer(m.command, "busy");
         return "";
     });
-    CoreImports& seam = core_imports();
-    seam.net_has_download = [] { return true; };
+    authenticate("http://10.0.0.1/b.bin");
     start();
     for (int i = 0; i < 2000 && update_services.fetcher.state != 5; ++i) frames(1);
     EXPECT_EQ(update_services.fetcher.state, 5);

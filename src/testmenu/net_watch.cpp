@@ -1,6 +1,6 @@
 // Live watching: screens 1 (join a room as a watcher) and 2 (follow its battles) of
 // the matching-server view.
-#include "gamenet/net_watch.h"
+#include "testmenu/net_watch.h"
 
 #include <cstdio>
 
@@ -8,16 +8,23 @@
 #include "base/log.h"
 #include "base/task.h"
 #include "card/card_services.h"
+#include "attract/battle_tasks.h"
 #include "core/battlesetup.h"
+#include "customize/battle_loading.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "customize/gs_loading.h"
 #include "gamenet/game_setup.h"
-#include "gamenet/gamenet_imports.h"
 #include "gamenet/net_session.h"
-#include "gamenet/net_view_internal.h"
+#include "testmenu/net_view_internal.h"
 #include "gamenet/network_task.h"
 #include "gamenet/quarlet_wrapper.h"
+#include "hud/battle_hud.h"
+#include "hud/wipe.h"
+#include "player/player.h"
+#include "player/player_work.h"
 #include "render/spr_shapes.h"
+#include "testmenu/watch_view.h"
 
 namespace {
 
@@ -54,9 +61,11 @@ bool gs_connected() { return net_is_gs_connected(); }
 void leave_lobby(int kind, int flag) { net_leave_lobby(kind, flag); }
 void leave_and_close(int kind, int flag) { net_leave_and_close(kind, flag); }
 
-bool wipe_cover() { return gamenet_imports().watch_wipe_covered(); }
-void loading_open() { gamenet_imports().watch_loading_screen(true); }
-void loading_close() { gamenet_imports().watch_loading_screen(false); }
+// The battle as the game modes play one: the loading screen of operator 0 without the
+// battle voice, and the wipe of kind 0, polled: true in the one covered update.
+bool wipe_cover() { return !::wipe_cover(0); }
+void loading_open() { gsld_open(0, false); }
+void loading_close() { gsld_close(); }
 
 // The play globals of the battle sequence: the set-up's per-battle state.
 void reset_play_globals() { setup_prepare(); }
@@ -67,7 +76,7 @@ uint32_t gs_flags() { return g_receiver ? g_receiver->received_word0() : 0; }
 int gs_state() { return g_receiver && g_receiver->received(27) ? g_receiver->status_mode() : 0; }
 
 void setup_next_battle() {
-    gamenet_imports().set_master_player(-1);
+    set_master_player(-1);
     game_flow().master_state = -1;
     game_flow().master_flags = 0;
     take_receiver();
@@ -97,7 +106,13 @@ bool pending_stage_current() { return is_pending_stage_current(); }
 // As GAME_START and GAME_LOOP do: the battle's tasks, the shared random table, the set-up
 // active, the frame timing of a battle and the battle-running flag.
 void start_battle() {
-    gamenet_imports().watch_open_battle();
+    // GAME_START's battle tasks with player 0 as this cabinet's and the watch view over
+    // them; the battle HUD's clock starts afresh so that the last battle's end does not end
+    // this one.
+    set_local_player(0);
+    battle_hud_work().phase = PHASE_PREPARING;
+    open_battle_tasks();
+    watch_view_open();
     setup_build_random_table();
     task_set_hold(false);
     battle_setup().active = 1;
@@ -105,8 +120,16 @@ void start_battle() {
     game_flow().flags |= cflag::IN_BATTLE;
 }
 void battle_timer_step() { setup_random_update(); }
-int entered_players() { return gamenet_imports().entered_player_count(); }
-int battle_phase() { return gamenet_imports().battle_hud_ended() ? 4 : 0; }
+// The pilots whose record has the entered flag.
+int entered_players() {
+    int n = 0;
+    for (int i = 0; i < kPlayerCount; ++i) {
+        const PlayerWork* w = get_player_work(i);
+        if (w && (w->flags & pflag::ENTERED)) ++n;
+    }
+    return n;
+}
+int battle_phase() { return battle_hud_work().phase == PHASE_ENDED ? 4 : 0; }
 void stop_battle_tasks() {
     game_flow().flags &= ~cflag::IN_BATTLE;
     vsync_mode_requested = 0;
