@@ -131,12 +131,12 @@ bool masks_overlap(const uint64_t a[3], const uint64_t b[3]) {
     return (a[0] & b[0]) && (a[2] & b[2]) && (a[1] & b[1]);
 }
 
-bool passes(const FldColQuery& q, const FldBody* b) {
+inline bool passes(const FldColQuery& q, const FldBody* b) {
     if (b->category & q.exclude) return false;
     if (!(b->category & q.include)) return false;
     if ((q.skip_owner >> 28) != 0xF && q.skip_owner == b->owner) return false;
     if (q.skip_owner_kind != 15 && uint32_t(q.skip_owner_kind) == (b->owner >> 28)) return false;
-    return masks_overlap(q.masks, b->masks);
+    return masks_overlap(q.masks, b->masks) && fld_body_examinable(b, q.examined, q.required);
 }
 
 void reset_default() {
@@ -356,6 +356,8 @@ uint32_t fldcol_body_create(uint32_t mesh_id, uint32_t category, uint32_t owner,
     mat_identity(b->prev_matrix);
     mat_identity(b->inverse);
     b->mesh = m;
+    b->attr_all = m->attr_all;
+    b->attr_any = m->attr_any;
     b->mesh_id = mesh_id;
     b->category = category;
     b->owner = owner;
@@ -507,6 +509,8 @@ int fldcol_enable_material(uint32_t handle, int material, bool on) {
     const uint64_t bit = 1ull << (m & 63);
     touch();
     b->switches = true;
+    b->attr_all &= ~1u;
+    b->attr_any |= 1u;
     if (on) {
         b->material_on[m >> 6] |= bit;
         b->material_off[m >> 6] &= ~bit;

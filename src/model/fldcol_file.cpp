@@ -88,6 +88,17 @@ void facing_lists(FldMesh& m) {
     m.down_start[ncells] = uint32_t(m.down_polys.size());
 }
 
+// The attribute bits all and any of the mesh's tested (not degenerate) polygons have.
+void attr_bits(FldMesh& m) {
+    m.attr_all = 0xFFFFFFu;
+    m.attr_any = 0;
+    for (const FldPoly& p : m.polys) {
+        if (p.degenerate) continue;
+        m.attr_all &= p.attr & 0xFFFFFFu;
+        m.attr_any |= p.attr & 0xFFFFFFu;
+    }
+}
+
 bool parse_mesh(const uint8_t* d, size_t size, uint32_t rec, FldMesh& m, std::string& err) {
     if (!fits(size, rec, 32)) { err = "mesh record past the end"; return false; }
     uint32_t off[8];
@@ -155,6 +166,7 @@ bool parse_mesh(const uint8_t* d, size_t size, uint32_t rec, FldMesh& m, std::st
         }
         q.degenerate = bad;
     }
+    attr_bits(m);
     // Grid.
     uint64_t ncells = 1;
     if (off[4]) {

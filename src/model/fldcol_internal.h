@@ -54,6 +54,12 @@ struct FldMesh {
     std::string name;
     uint64_t materials[4] = {0, 0, 0, 0};  // which material numbers occur
     uint32_t mesh_id = 0;
+    // The bits (of the low 24) that every polygon a query can test has, and those that any
+    // has. A query whose examined bits take one of the first that it does not require, or
+    // that requires one of none, meets nothing in the mesh, so its cells are not walked (the
+    // kill surface under a stage is hidden so from every query that examines its bit).
+    uint32_t attr_all = 0;
+    uint32_t attr_any = 0xFFFFFFu;
 };
 
 struct FldBody {
@@ -68,6 +74,10 @@ struct FldBody {
     uint32_t owner = 0xFFFFFFFFu;
     uint32_t user_word = 0;
     uint64_t masks[3] = {0, 0, 0};
+    // The mesh's attribute bits every and any tested polygon has, as this body sees them (a
+    // material switch can set or clear bit 0 of any of them): fld_body_examinable.
+    uint32_t attr_all = 0;
+    uint32_t attr_any = 0xFFFFFFu;
     Mat4 matrix{};
     Mat4 prev_matrix{};
     Mat4 inverse{};       // of matrix (rigid)
@@ -101,6 +111,11 @@ inline uint32_t fld_attr_seen(const FldBody* b, uint32_t a) {
     return a;
 }
 inline uint32_t fld_poly_attr(const FldBody* b, const FldPoly& p) { return fld_attr_seen(b, p.attr); }
+
+// Whether some polygon of the body may pass a query's attribute test (false: none can).
+inline bool fld_body_examinable(const FldBody* b, uint32_t examined, uint32_t required) {
+    return !(b->attr_all & examined & ~required) && !(required & ~b->attr_any);
+}
 
 // Per-mesh geometry (fldcol_geom.cpp), in the mesh's own space. `handle` names the body
 // for hit ids.

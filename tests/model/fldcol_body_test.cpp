@@ -167,6 +167,54 @@ TEST_F(FldBodies, MaterialsAreSwitchedPerBody) {
     EXPECT_EQ(fldcol_hit_attr(fldcol_query_hit_id(q), nullptr), 1u);
 }
 
+TEST_F(FldBodies, ASurfaceHiddenFromAQueryIsMetByTheQueriesThatExamineIt) {
+    // A kill plane hidden by its bit 0x40000 (the default queries examine it and ask it
+    // clear), and a floor of material 1 whose bit 0 is clear until the body switches the
+    // material on: every kind of query sees each exactly when its attribute test can pass.
+    std::vector<FldWriteMesh> meshes;
+    std::string err;
+    ASSERT_TRUE(fldcol_parse_text("part hidden 64\nground -100 -100 100 100 -20 4 40001\n"
+                                  "part dark 16\nground -100 -100 100 100 -5 4 1000000\n",
+                                  meshes, err))
+        << err;
+    write_slot("test02", meshes, 3);
+    ASSERT_EQ(fldcol_slot_load(3), 1);
+    const uint32_t hidden = fldcol_body_create_part(3, 0, 0xFFFFFFFFu);
+    const uint32_t dark = fldcol_body_create_part(3, 1, 0xFFFFFFFFu);
+    ASSERT_NE(hidden, 0u);
+    ASSERT_NE(dark, 0u);
+    struct Case {
+        const char* what;
+        uint32_t examined, required;
+        bool switched;  // material 1 switched on for the dark floor
+        int hit;        // 0 none, else the floor met first from above
+    } cases[] = {
+        {"the default query: both passed over", 0x40001, 1, false, 0},
+        {"not examining the hiding bit: the kill plane", 0x1, 1, false, -20},
+        {"asking for the hiding bit: the kill plane", 0x40001, 0x40001, false, -20},
+        {"the dark floor's material switched on", 0x40001, 1, true, -5},
+        {"nothing examined or required: the nearest", 0, 0, false, -5},
+    };
+    for (const Case& c : cases) {
+        if (c.switched) ASSERT_EQ(fldcol_enable_material(dark, 1, true), 1);
+        FldColQuery q;
+        fldcol_query_init(q);
+        q.examined = c.examined;
+        q.required = c.required;
+        float y = 1234.0f;
+        EXPECT_EQ(fldcol_ground_query_height({0, 10, 0}, q, &y), c.hit ? 1 : 0) << c.what;
+        if (c.hit) EXPECT_EQ(y, float(c.hit)) << c.what;
+        // A sphere resting on the floor it sees is pushed up off it; one on the other stays.
+        const float at = c.hit ? float(c.hit) + 0.5f : -4.5f;
+        Vec3 out{};
+        EXPECT_EQ(fldcol_sphere_query({0, at, 0}, q, out, 1.0f, 0), c.hit ? 1 : 0) << c.what;
+        if (c.hit) EXPECT_NEAR(out.y, float(c.hit) + 1.0f, 1e-5f) << c.what;
+    }
+    fldcol_body_destroy(hidden);
+    fldcol_body_destroy(dark);
+    EXPECT_EQ(fldcol_slot_release(3), 1);
+}
+
 TEST_F(FldBodies, SlotReferencesAndLifetimes) {
     write_slot("test02", demo_meshes(), 3);
     ASSERT_EQ(fldcol_slot_load(3), 1);
