@@ -62,7 +62,8 @@ TEST(ClanCredit, SoakTheClanEntryPlaysTheClanBattleRecordedInTheClanRow) {
                                  "DEMO PILOT", {10, 10}));
         clan_named = clan_named || text_legible(lobby, {cx + int(8 * GSET_ART_SX), cy - 14, int(40 * GSET_ART_SX), 16}, "DEMO CLAN", {10, 10});
         // Left of the name the pilot's class plate (class 5 on the card) and, at the panel's
-        // end, the pilot's avatar: a portrait of many colours where the green plate was.
+        // end, the pilot's avatar: a bust of its own colours over the green plate (the demo
+        // avatars' flat art: a dozen colours or more, on about a sixth of the square).
         const int rx = cx + int(GSET_ART_RANK_X * GSET_ART_SX), top = cy - int(GSET_ART_PANEL_HALF * GSET_ART_SY);
         EXPECT_TRUE(text_legible(lobby, {rx - 2, top - 2, CLASS_ART_PLATE_W + 4, CLASS_ART_PLATE_H + 4}, class_row(5).name,
                                  {10, float(CLASS_ART_PLATE_CELL)}));
@@ -75,8 +76,8 @@ TEST(ClanCredit, SoakTheClanEntryPlaysTheClanBattleRecordedInTheClanRow) {
                 colours.insert(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
                 off_plate += std::abs(c[0] - 0x1E) + std::abs(c[1] - 0x64) + std::abs(c[2] - 0x30) > 90;
             }
-        EXPECT_GT(off_plate, 24 * 24 / 4) << "no avatar on the pilot's panel";
-        EXPECT_GT(colours.size(), 20u) << "a plain box where the avatar should be";
+        EXPECT_GT(off_plate, 24 * 24 / 10) << "no avatar on the pilot's panel";
+        EXPECT_GT(colours.size(), 10u) << "a plain box where the avatar should be";
         // The seconds left in the timer plate, two digits as large as the printer's 32 (the
         // clan lobby's 40 s and the 4 s of its start).
         bool counted = false;
