@@ -72,20 +72,23 @@ AetWScene finish(AetWSceneBuilder& b, const char* name) {
 
 // A member's panel around its place's centre: the colour plate, its name, second line,
 // area and rank nodes (suffix names the colour the screens bind).
-// `half` the plate's half height: the team lists' rows are thinner than the lobby's places.
+// `half` the plate's half height: the team lists' rows are thinner than the lobby's places;
+// `half_w` its half width (the team lists' places are narrower: their panels stay on the
+// screen), the avatar, rank and name moving in with its left end.
 // The lobby centres a name on its node's cell: that node stands where the cell's middle is
 // the middle of the name's space (between the rank and the second line), so a long name
 // stays on the plate; the other screens print from the node's left.
 std::vector<AetWLayer> panel(const std::string& suffix, int pic, bool entry_names = false, float half = GSET_ART_PANEL_HALF,
-                             bool centred_name = false) {
+                             bool centred_name = false, float half_w = 48) {
     const std::string second = entry_names && suffix != "green" ? "orange" : suffix;
-    const float top = -half + 1;
+    const float top = -half + 1, in = 48 - half_w;
     const float pictures = half == GSET_ART_PANEL_HALF ? -half : -half + 1 / GSET_ART_SY;
-    const float name_x = centred_name ? GSET_ART_NAME_MIDDLE - 8 / GSET_ART_SX : GSET_ART_NAME_LEFT;
+    const float name_x = centred_name ? GSET_ART_NAME_MIDDLE - 8 / GSET_ART_SX : GSET_ART_NAME_LEFT + in;
     return {aet_w_text("name_" + suffix + "_DM", P_CLEAR, name_x, top, 8), aet_w_text("name2nd_clan_" + second + "_DM", P_CLEAR, 10, top, 8),
             aet_w_text("area_" + suffix + "_DM", P_CLEAR, 10, half > 5 ? 0 : top, 8),
-            aet_w_text("chara_" + suffix + "_DM", P_CLEAR, GSET_ART_AVATAR_X, pictures, 8),
-            aet_w_text("rank_" + suffix + "_DM", P_CLEAR, GSET_ART_RANK_X, pictures, 8), aet_w_rect("plate", pic, -48, -half, 96, 2 * half)};
+            aet_w_text("chara_" + suffix + "_DM", P_CLEAR, GSET_ART_AVATAR_X + in, pictures, 8),
+            aet_w_text("rank_" + suffix + "_DM", P_CLEAR, GSET_ART_RANK_X + in, pictures, 8),
+            aet_w_rect("plate", pic, -half_w, -half, 2 * half_w, 2 * half)};
 }
 
 // A word centred on the plate of a finished scene's composition (kept at its own size).
@@ -100,12 +103,15 @@ void word(AetWScene& s, const char* comp, const char* sprite, const char* text, 
 }
 
 // The member markers of a screen: this cabinet's pilot's (a pointer at its panel's side) and
-// the same clan's (a star on the panel's end), each its sign on a gold plate.
+// the same clan's (a star on the panel's end), each its sign on a gold plate. The team lists'
+// pointers stand at their panels' inner ends: the left team's points left, the right team's
+// right.
 void marker_words(AetWScene& s, const std::vector<const char*>& own, const std::string& tag, std::vector<TextArtPlaced>* out) {
     for (const char* comp : own) {
         const std::string c = comp;
         const bool right = c.size() > 2 && c.compare(c.size() - 2, 2, "_r") == 0;
-        word(s, comp, ("gset_lbl_own_" + tag + (right ? "_r" : "")).c_str(), right ? "◀" : "▶", kInkDark, out, 16);
+        const bool left = c.size() > 2 && c.compare(c.size() - 2, 2, "_l") == 0;
+        word(s, comp, ("gset_lbl_own_" + tag + (right ? "_r" : "")).c_str(), left ? "◀" : "▶", kInkDark, out, left || right ? 12 : 16);
     }
     word(s, "team_friend", ("gset_lbl_friend_" + tag).c_str(), "★", kInkDark, out, 14);
 }
@@ -202,16 +208,20 @@ AetWScene team_scene(std::vector<TextArtPlaced>* labels) {
     b.comp("trial_vova", {aet_w_rect("banner", P_TEAM0, 60, 100, 200, 40)});
     b.comp("trial_ziv", {aet_w_rect("banner", P_TEAM1, 60, 100, 200, 40)});
     // The team lists' rows are 9.5 units apart: their panels and markers leave a gap between.
-    b.comp("green_l", panel("green", P_GREEN, false, GSET_ART_TEAM_HALF));
-    b.comp("green_r", panel("green", P_GREEN, false, GSET_ART_TEAM_HALF));
-    b.comp("yellow", panel("yellow", P_YELLOW, false, GSET_ART_TEAM_HALF));
-    b.comp("purple", panel("purple", P_PURPLE, false, GSET_ART_TEAM_HALF));
+    b.comp("green_l", panel("green", P_GREEN, false, GSET_ART_TEAM_HALF, false, GSET_ART_TEAM_HALF_W));
+    b.comp("green_r", panel("green", P_GREEN, false, GSET_ART_TEAM_HALF, false, GSET_ART_TEAM_HALF_W));
+    b.comp("yellow", panel("yellow", P_YELLOW, false, GSET_ART_TEAM_HALF, false, GSET_ART_TEAM_HALF_W));
+    b.comp("purple", panel("purple", P_PURPLE, false, GSET_ART_TEAM_HALF, false, GSET_ART_TEAM_HALF_W));
     b.comp("no_entry_chara", {aet_w_rect("empty", P_EMPTY, -38, -3, 76, 6)});
     b.comp("yellow_noentry", {aet_w_rect("empty", P_YELLOW_DIM, -40, -4, 80, 8)});
     b.comp("purple_noentry", {aet_w_rect("empty", P_PURPLE_DIM, -40, -4, 80, 8)});
     b.comp("team_friend", {aet_w_rect("friend", P_BANNER, 40, -5, 6, 10)});
-    b.comp("player_clan_team_avator_l", {aet_w_rect("avatar", P_BANNER, -58, -6, 10, 12)});
-    b.comp("player_clan_team_avator_r", {aet_w_rect("avatar", P_BANNER, 48, -6, 10, 12)});
+    // The own pilot's pointer at the panel's inner end, pointing at it (the left team's
+    // places start at the screen's edge), as high as the row.
+    const float mark_w = 8, inner = GSET_ART_TEAM_HALF_W;
+    b.comp("player_clan_team_avator_l", {aet_w_rect("avatar", P_BANNER, inner, -GSET_ART_TEAM_HALF, mark_w, 2 * GSET_ART_TEAM_HALF)});
+    b.comp("player_clan_team_avator_r",
+           {aet_w_rect("avatar", P_BANNER, -inner - mark_w, -GSET_ART_TEAM_HALF, mark_w, 2 * GSET_ART_TEAM_HALF)});
     for (int t = 0; t < 2; ++t)
         for (int i = 0; i < 10; ++i) {
             char name[32];

@@ -34,6 +34,7 @@ constexpr float GSET_ART_AVATAR_X = -47.5f, GSET_ART_RANK_X = -37.5f;
 constexpr float GSET_ART_NAME_LEFT = -26, GSET_ART_NAME_RIGHT = 8;
 // The team lists' thinner panels (8 units) and their pictures (a pixel clear above and below).
 constexpr float GSET_ART_TEAM_HALF = 4, GSET_ART_TEAM_PICTURE_PX = 2 * GSET_ART_TEAM_HALF * 2.0f - 2;
+constexpr float GSET_ART_TEAM_HALF_W = 42;  // as wide as the team lists' places
 constexpr float GSET_ART_NAME_MIDDLE = (GSET_ART_NAME_LEFT + GSET_ART_NAME_RIGHT) / 2;
 // The lobby's member places ("t_position01".."20", or "001".."010" with ten): 20 in two
 // columns of ten, or ten in two columns of five; a panel stands at its place's centre.
