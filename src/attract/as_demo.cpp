@@ -50,6 +50,9 @@ AsItem pilot_robot(const char* role, Point at) {
     return robot;
 }
 
+// The demo motion sets' stand (motion 0) lasts this many frames.
+constexpr int kStandFrames = 30;
+
 // A fade of `frames` frames of a kind (7 out of white, 6 into black, 5 out of black) at a frame.
 AsEvent fade(int frame, int frames, int kind) { return event(frame, 17, frames, {kind}); }
 
@@ -138,7 +141,17 @@ AsScene autoscene_demo_battle_end(bool won) {
     // on a win, from behind on a loss.
     const Point from = won ? Point{-14, 7, 12} : Point{6, 9, -16};
     s.items.push_back(camera_line(from, {5, 2.5f, 9}, {0, 1.5f, 0}, 28, 35, secs));
-    s.items.push_back(pilot_robot("FRD1", {0, 0, 0}));
+    // The pilot's robot at the scene's mark: one character per robot body, of which only the
+    // one of the pilot's body takes part (a role without a body would be a crew member),
+    // standing: the stand motion (0) of its body's motion set (1..4) over and over.
+    const char* const roles[4] = {"FRD1_RBA", "FRD1_RBB", "FRD1_RBC", "FRD1_RBD"};
+    for (int b = 0; b < 4; ++b) {
+        AsItem robot = pilot_robot(roles[b], {0, 0, 0});
+        robot.has_events = true;
+        for (int f = 0; f < AS_DEMO_END_FRAMES; f += kStandFrames)
+            robot.events.push_back(event(f, 1, 0, {(b + 1) << 16, 0, kStandFrames, 0, bits(1.0f)}));
+        s.items.push_back(robot);
+    }
     AsItem fades;
     fades.kind = 3;
     fades.has_events = true;

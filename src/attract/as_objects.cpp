@@ -67,7 +67,7 @@ EffectRef spawn_body_effect(RobModel* m) {
 // The body type of a player's robot (or the starting set's): the kind of its body part.
 int body_type(int player) {
     uint16_t items[4][2] = {};
-    if (!cstm_entry_custom_parts(player, items)) return -1;
+    if (!cstm_entry_custom_parts(cstm_player_owner(player), items)) return -1;
     return rob_model_kind_of_items(items[1]);
 }
 
@@ -250,8 +250,10 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
     const float colour[4] = {side.a[0], side.a[1], side.a[2], side.speed};
     std::memcpy(m->colour, colour, sizeof colour);
     if (!c.role.crew) {
-        // An ace shows the bots' customisation of the battle's enemy mode.
-        const int owner = c.ace ? CSTM_ACE_OWNER : c.player;
+        // An ace shows the bots' customisation of the battle's enemy mode; a player the
+        // customisation its battle robot is built from (the starting set's while its entry
+        // profile is not valid: a pilot's own entry in a test battle).
+        const int owner = c.ace ? CSTM_ACE_OWNER : cstm_player_owner(c.player);
         // The customisation's models are loaded at once (a slot that stays busy is given up
         // after the loader's own limit; the step count is bounded).
         CustomData cd;

@@ -9,6 +9,7 @@
 #include "netform/receiver.h"
 
 struct AetObj;
+struct AvatarInst;
 struct TouchRegion;
 
 namespace gmst {
@@ -99,7 +100,11 @@ struct BoardEntry {
     char nickname[64] = {};
     uint32_t nickname_colour = 0xFFFFFFFFu;
     AetObj* slots[3] = {};  // avatar part, panel, own-clan mark
+    AvatarInst* avatar = nullptr;  // from the entry's avatar ids, keyed board_avatar_key(place)
 };
+
+// A board entry's avatar key: its place under the game setting's mark ("GS").
+constexpr int32_t board_avatar_key(int place) { return 0x47530000 | (place & 0xFFFF); }
 
 class MemberBoard {
 public:

@@ -161,6 +161,7 @@ bool LobbyManager::apply_entry(const NetForm_EnterLobbyExt& f) {
     r.clan = f.clan;
     r.ribbon_gold = f.ribbon_gold;
     std::memcpy(r.avatar, f.avatar, sizeof r.avatar);
+    r.avatar_inst = gsui::avatar_make(lobby_avatar_key(int(n)), r.avatar);
     r.nickname_colour = 0xFFFFFFFFu;
     r.nickname_text[0] = '\0';
     nickname_get_text(f.nickname, r.nickname_text, sizeof r.nickname_text, &r.nickname_colour);
@@ -200,6 +201,7 @@ bool LobbyManager::apply_leave(const NetForm_LeaveLobby& f) {
 void LobbyManager::free_record(LobbyMemberRecord& r) {
     display_list.erase(std::remove(display_list.begin(), display_list.end(), &r), display_list.end());
     for (AetObj*& o : r.slots) aet_obj_release(&o);
+    gsui::avatar_drop(r.avatar_inst);
     r = LobbyMemberRecord{};
 }
 

@@ -13,6 +13,7 @@ class SenderIF;
 struct GameFlowState;
 
 struct AetObj;
+struct AvatarInst;
 struct TouchRegion;
 class NetGameSetupImpl;
 
@@ -60,7 +61,12 @@ struct LobbyMemberRecord {
     char nickname_text[64] = {};
     uint32_t nickname_colour = 0xFFFFFFFFu;
     AetObj* slots[3] = {};  // own marker, panel, same-clan marker
+    AvatarInst* avatar_inst = nullptr;  // from the six part ids, keyed lobby_avatar_key(index)
 };
+
+// A lobby member's avatar key: the member number under the lobby's mark, so it never shares
+// a key with a pilot's or another screen's avatar.
+constexpr int32_t lobby_avatar_key(int member) { return 0x4C420000 | (member & 0xFFFF); }  // "LB"
 
 struct LobbyElement {
     AetObj* obj = nullptr;

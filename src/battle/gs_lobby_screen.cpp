@@ -13,6 +13,7 @@
 #include "battle/gs_lobby_client.h"
 #include "battle/gs_lobby_client_internal.h"
 #include "battle/gs_screen_links.h"
+#include "battle/gs_setting_art.h"
 #include "platform/script.h"
 #include "ui2d/txt.h"
 #include "ui2d/aet.h"
@@ -79,28 +80,26 @@ bool node_area(SprDraw* s, uintptr_t user) {
 
 bool node_rank(SprDraw* s, uintptr_t user) {
     const LobbyMemberRecord* r = rec_of(user);
-    char text[16];
-    const int mode = g_drawing ? g_drawing->rank_mode : 0;
-    if (mode == 2) {
-        std::snprintf(text, sizeof text, "Lv.%d", std::clamp(r->level + 1, 1, 999));
-        spr_draw_text(10, text, s, 10.0f, 0xFFF2DB34u, 0, 0);
-        return true;
+    switch (g_drawing ? g_drawing->rank_mode : 0) {
+        case 1: return gsui::draw_rank_icon(s, r->scrm_rank);
+        case 2: {
+            char text[16];
+            std::snprintf(text, sizeof text, "Lv.%d", std::clamp(r->level + 1, 1, 999));
+            spr_draw_text(10, text, s, 10.0f, 0xFFF2DB34u, 0, 0);
+            return true;
+        }
+        case 3: return gsui::draw_difficulty(s, r->difficulty);
+        default: return gsui::draw_rank(s, std::clamp(int(r->rank), 0, 45), GSET_ART_PICTURE_PX);
     }
-    // Rank and difficulty pictures belong to the scoring tables; their number stands in.
-    const int v = mode == 3 ? std::clamp(int(r->difficulty), 0, 3) : mode == 1 ? r->scrm_rank : std::clamp(int(r->rank), 0, 45);
-    std::snprintf(text, sizeof text, "%d", v);
-    spr_draw_text(10, text, s, 10.0f, 0xFFFFFFFFu, 0, 0);
-    return true;
 }
+
+bool node_avatar(SprDraw* s, uintptr_t user) { return gsui::draw_avatar(s, rec_of(user)->avatar_inst, GSET_ART_PICTURE_PX); }
 
 bool node_count(SprDraw* s, uintptr_t user) {
     const LobbyManager* m = reinterpret_cast<const LobbyManager*>(user);
     int secs = int(std::clamp(m->remaining_ms() / 1000u, 0u, 999u));
     if (m->flags & kClosed) secs = 0;
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", secs);
-    spr_draw_text(10, text, s, 16.0f, 0xFFFFFFFFu, 1, 0);
-    return true;
+    return gsui::draw_digits(s, secs, "%02d");
 }
 
 bool node_balloon(SprDraw* s, uintptr_t user) {
@@ -331,6 +330,7 @@ void LobbyManager::screen_update() {
         aet_node_set_callback(own ? "name2nd_clan_green_DM" : "name2nd_clan_orange_DM", &r.slots[1], node_second, u);
         aet_node_set_callback(own ? "area_green_DM" : "area_orange_DM", &r.slots[1], node_area, u);
         aet_node_set_callback(own ? "rank_green_DM" : "rank_orange_DM", &r.slots[1], node_rank, u);
+        aet_node_set_callback(own ? "chara_green_DM" : "chara_orange_DM", &r.slots[1], node_avatar, u);
         if (r.area[0] == '\0')
             hide_node(&r.slots[1], own ? "cnsl_rank_green_ken1.pic" : "clan_lobby_iw_orenge_ken1.pic", true);
         if (r.clanname[0] == '\0' && r.nickname_text[0] == '\0')
@@ -378,6 +378,7 @@ void LobbyManager::screen_draw() {
         txt_set_priority(8.0f);
         txt_set_color(0xFFFFFFFFu);
         txt_set_shadow(1.0f, 0xFF000000u);
+        txt_set_edge_style(true);  // an outline all round, not only the diagonal copies
         txt_locate(430.0f, 160.0f);
         txt_print("※作戦難度は作戦適性の低い参加者に合わせて調整されます。\n");
     }

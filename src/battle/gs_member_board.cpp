@@ -13,6 +13,7 @@
 #include "battle/gs_client_setting_internal.h"
 #include "battle/gs_lobby_client_internal.h"
 #include "battle/gs_screen_links.h"
+#include "battle/gs_setting_art.h"
 #include "netservice/nickname.h"
 #include "netservice/region_link.h"
 #include "player/player.h"
@@ -48,16 +49,19 @@ bool node_second(SprDraw* s, uintptr_t u) {
 }
 bool node_rank(SprDraw* s, uintptr_t u) {
     const BoardEntry* e = entry_of(u);
-    char text[16];
-    if (g_drawing && g_drawing->mode == 3 && g_drawing->board_kind == 2) {
+    const bool wait = g_drawing && g_drawing->mode == 3;
+    if (wait && g_drawing->board_kind == 2) {
+        char text[16];
         std::snprintf(text, sizeof text, "Lv.%d", std::clamp(e->general + 1, 1, 999));
         spr_draw_text(10, text, s, 10.0f, 0xFFF2DB34u, 0, 0);
         return true;
     }
-    const int v = g_drawing && g_drawing->mode == 3 && g_drawing->board_kind == 1 ? e->scrm_rank : std::clamp(e->rank, 0, 45);
-    std::snprintf(text, sizeof text, "%d", v);
-    spr_draw_text(10, text, s, 10.0f, 0xFFFFFFFFu, 0, 0);
-    return true;
+    if (wait && g_drawing->board_kind == 1) return gsui::draw_rank_icon(s, e->scrm_rank);
+    // The team lists' rows are thinner than the entry wait's.
+    return gsui::draw_rank(s, std::clamp(e->rank, 0, 45), wait ? GSET_ART_PICTURE_PX : GSET_ART_TEAM_PICTURE_PX);
+}
+bool node_avatar(SprDraw* s, uintptr_t u) {
+    return gsui::draw_avatar(s, entry_of(u)->avatar, g_drawing && g_drawing->mode == 3 ? GSET_ART_PICTURE_PX : GSET_ART_TEAM_PICTURE_PX);
 }
 
 int board_kind_now() {
@@ -75,6 +79,7 @@ MemberBoard::~MemberBoard() { board_clear(); }
 void MemberBoard::free_entry(BoardEntry& e) {
     order.erase(std::remove(order.begin(), order.end(), &e), order.end());
     for (AetObj*& o : e.slots) aet_obj_release(&o);
+    gsui::avatar_drop(e.avatar);
     e = BoardEntry{};
 }
 
@@ -154,6 +159,7 @@ bool MemberBoard::board_add_entry(const NetForm_EntryPlayer5& f) {
     e.clan = f.clan;
     copy_text_field(e.clanname, f.clanname, 32);
     std::memcpy(e.ribbon, f.ribbon, sizeof e.ribbon);
+    e.avatar = gsui::avatar_make(board_avatar_key(f.pid), f.avatar);
     const bool own = f.pid == get_local_player_index();
     if (own) e.flags |= 0x1;
     const uint32_t mine = gsui::own_clan();
@@ -228,6 +234,8 @@ void MemberBoard::build_panels(BoardEntry& e) {
         aet_node_set_callback(node, &e.slots[1], node_area, u);
         std::snprintf(node, sizeof node, "rank_%s_DM", kSuffix[colour]);
         aet_node_set_callback(node, &e.slots[1], node_rank, u);
+        std::snprintf(node, sizeof node, "chara_%s_DM", kSuffix[colour]);
+        aet_node_set_callback(node, &e.slots[1], node_avatar, u);
         static const char* const kKen[4] = {"ken_base_gl", "ken_base_gr", "ken_base_y", "ken_base_p"};
         static const char* const kNick[4] = {"nickname_base_gl", "nickname_base_gr", "nickname_base_y", "nickname_base_p"};
         const int pic = own ? (e.team == 0 ? 0 : 1) : (e.team == 0 ? 2 : 3);
@@ -240,6 +248,7 @@ void MemberBoard::build_panels(BoardEntry& e) {
         aet_node_set_callback(own ? "name2nd_clan_green_DM" : "name2nd_clan_orange_DM", &e.slots[1], node_second, u);
         aet_node_set_callback(own ? "area_green_DM" : "area_e_color_DM", &e.slots[1], node_area, u);
         aet_node_set_callback(own ? "rank_green_DM" : "rank_e_color_DM", &e.slots[1], node_rank, u);
+        aet_node_set_callback(own ? "chara_green_DM" : "chara_e_color_DM", &e.slots[1], node_avatar, u);
         if (e.region[0] == '\0')
             aet_node_set_visible_by_name(own ? "cnsl_rank_green_ken1.pic" : "clan_entryinfo_e_color_ken1.pic", &e.slots[1], false);
         if (e.clanname[0] == '\0' && e.nickname[0] == '\0')

@@ -1,6 +1,7 @@
 // The lobby's and game-setting screens' services.
 #include "battle/gs_screen_links.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/bytes.h"
@@ -9,8 +10,15 @@
 #include "card/pdata.h"
 #include "battle/battle_imports.h"
 #include "battle/gs_notice_popups.h"
+#include "battle/gs_setting_art.h"
+#include "hud/feed.h"
 #include "hud/wipe.h"
 #include "input/input.h"
+#include "model/avatar.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
+#include "score/class_art.h"
 #include "netform/forms.h"
 #include "netservice/ntau.h"
 #include "sound/movie_task.h"
@@ -113,5 +121,62 @@ bool wipe_cover(bool& started, int kind) {
         wipe_start(kind);
     }
     return wipe_covered();
+}
+
+AvatarInst* avatar_make(int32_t key, const uint16_t parts[6]) {
+    AvatarInst* a = nullptr;
+    if (!avatar_create_from_items_or_default(&a, key, parts)) return nullptr;
+    return a;
+}
+void avatar_drop(AvatarInst*& avatar) {
+    if (avatar) avatar_release(&avatar);
+    avatar = nullptr;
+}
+
+bool draw_avatar(SprDraw* sprite, const AvatarInst* avatar, float px) {
+    if (sprite && avatar) hud_draw_avatar(sprite, avatar->key, px);
+    return true;
+}
+
+namespace {
+// A sprite at the node, its top left there, scaled by `scale`.
+void sprite_at(const SprDraw* node, uint32_t id, float scale) {
+    SprDraw d = *node;
+    d.sprite_id = id;
+    d.texture = nullptr;
+    d.next = nullptr;
+    d.flags &= ~uint32_t(SPR_RECT_BOUND);  // the sprite's own rectangle
+    if (d.flags & SPR_USE_MATRIX) {
+        for (int i = 0; i < 8; ++i) d.matrix[i] *= scale;
+    } else {
+        d.scale[0] *= scale;
+        d.scale[1] *= scale;
+    }
+    spr_draw(&d);
+}
+}  // namespace
+
+bool draw_rank(SprDraw* sprite, int rank, float px) {
+    if (!sprite) return true;
+    const uint32_t id = class_art_plate_id(rank);
+    const float h = float(spr_get_height(id));
+    sprite_at(sprite, id, h > 0 && px > 0 ? std::min(1.0f, px / h) : 1.0f);
+    return true;
+}
+bool draw_rank_icon(SprDraw* sprite, int scramble_rank) {
+    if (sprite) spr_draw_rank_icon(sprite, scramble_rank, false, false);
+    return true;
+}
+bool draw_difficulty(SprDraw* sprite, int difficulty) {
+    if (sprite) sprite_at(sprite, spr_make_id(79, uint32_t(GSET_ART_DIFFICULTY_FIRST + std::clamp(difficulty, 0, 3))), 1.0f);
+    return true;
+}
+bool draw_digits(SprDraw* sprite, int value, const char* format) {
+    if (!sprite) return true;
+    uint32_t digits[11];
+    for (int d = 0; d < 10; ++d) digits[d] = spr_make_id(79, uint32_t(GSET_ART_DIGIT_FIRST + d));
+    digits[10] = digits[0];  // no sign: the screens' numbers are never negative
+    spr_draw_number(sprite, value, format, float(spr_get_width(digits[0])), digits);
+    return true;
 }
 }  // namespace gsui

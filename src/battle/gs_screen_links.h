@@ -5,6 +5,8 @@
 #include <cstdint>
 
 struct AetObj;
+struct AvatarInst;
+struct SprDraw;
 class NetForm_EnterLobbyExt;
 
 namespace gsui {
@@ -44,4 +46,17 @@ bool setup_segment_loop(uint32_t id, uint32_t flags, AetObj** slot, const char* 
                         const char* end, const char* queued_start, const char* queued_end, float priority);
 // Wipe of kind 0 started once and polled: true once the screen is covered.
 bool wipe_cover(bool& started, int kind = 0);
+
+// A member's avatar in the pool under `key`, from its six part ids (a default set by the key
+// when it has none); null when the pool is full. Released with avatar_drop.
+AvatarInst* avatar_make(int32_t key, const uint16_t parts[6]);
+void avatar_drop(AvatarInst*& avatar);
+// Node draws of the member panels: the avatar `px` pixels square from the node's top left;
+// the rank picture of a class rank (clamped to 0..45) `px` pixels high; the rank icon of a
+// scramble rank; the difficulty word of 0..3 (clamped); a number in the screens' digits.
+bool draw_avatar(SprDraw* sprite, const AvatarInst* avatar, float px);
+bool draw_rank(SprDraw* sprite, int rank, float px);
+bool draw_rank_icon(SprDraw* sprite, int scramble_rank);
+bool draw_difficulty(SprDraw* sprite, int difficulty);
+bool draw_digits(SprDraw* sprite, int value, const char* format);
 }  // namespace gsui

@@ -1,10 +1,12 @@
 // The lobby's and the game-setting screens' demo art.
 #include "battle/gs_setting_art.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "ui2d/text_art.h"
+#include "ui2d/txt.h"
 
 namespace {
 
@@ -70,18 +72,23 @@ AetWScene finish(AetWSceneBuilder& b, const char* name) {
 
 // A member's panel around its place's centre: the colour plate, its name, second line,
 // area and rank nodes (suffix names the colour the screens bind).
-// `half` the plate's half height: the team lists' rows are thinner than the lobby's places.
+// `half` the plate's half height: the team lists' rows are thinner than the lobby's places;
+// `half_w` its half width (the team lists' places are narrower: their panels stay on the
+// screen), the avatar, rank and name moving in with its left end.
 // The lobby centres a name on its node's cell: that node stands where the cell's middle is
 // the middle of the name's space (between the rank and the second line), so a long name
 // stays on the plate; the other screens print from the node's left.
-std::vector<AetWLayer> panel(const std::string& suffix, int pic, bool entry_names = false, float half = 7,
-                             bool centred_name = false) {
+std::vector<AetWLayer> panel(const std::string& suffix, int pic, bool entry_names = false, float half = GSET_ART_PANEL_HALF,
+                             bool centred_name = false, float half_w = 48) {
     const std::string second = entry_names && suffix != "green" ? "orange" : suffix;
-    const float top = -half + 1;
-    const float name_x = centred_name ? GSET_ART_NAME_MIDDLE - 8 / GSET_ART_SX : -36;
+    const float top = -half + 1, in = 48 - half_w;
+    const float pictures = half == GSET_ART_PANEL_HALF ? -half : -half + 1 / GSET_ART_SY;
+    const float name_x = centred_name ? GSET_ART_NAME_MIDDLE - 8 / GSET_ART_SX : GSET_ART_NAME_LEFT + in;
     return {aet_w_text("name_" + suffix + "_DM", P_CLEAR, name_x, top, 8), aet_w_text("name2nd_clan_" + second + "_DM", P_CLEAR, 10, top, 8),
             aet_w_text("area_" + suffix + "_DM", P_CLEAR, 10, half > 5 ? 0 : top, 8),
-            aet_w_text("rank_" + suffix + "_DM", P_CLEAR, -46, top + 2, 8), aet_w_rect("plate", pic, -48, -half, 96, 2 * half)};
+            aet_w_text("chara_" + suffix + "_DM", P_CLEAR, GSET_ART_AVATAR_X + in, pictures, 8),
+            aet_w_text("rank_" + suffix + "_DM", P_CLEAR, GSET_ART_RANK_X + in, pictures, 8),
+            aet_w_rect("plate", pic, -half_w, -half, 2 * half_w, 2 * half)};
 }
 
 // A word centred on the plate of a finished scene's composition (kept at its own size).
@@ -96,12 +103,15 @@ void word(AetWScene& s, const char* comp, const char* sprite, const char* text, 
 }
 
 // The member markers of a screen: this cabinet's pilot's (a pointer at its panel's side) and
-// the same clan's (a star on the panel's end), each its sign on a gold plate.
+// the same clan's (a star on the panel's end), each its sign on a gold plate. The team lists'
+// pointers stand at their panels' inner ends: the left team's points left, the right team's
+// right.
 void marker_words(AetWScene& s, const std::vector<const char*>& own, const std::string& tag, std::vector<TextArtPlaced>* out) {
     for (const char* comp : own) {
         const std::string c = comp;
         const bool right = c.size() > 2 && c.compare(c.size() - 2, 2, "_r") == 0;
-        word(s, comp, ("gset_lbl_own_" + tag + (right ? "_r" : "")).c_str(), right ? "◀" : "▶", kInkDark, out, 16);
+        const bool left = c.size() > 2 && c.compare(c.size() - 2, 2, "_l") == 0;
+        word(s, comp, ("gset_lbl_own_" + tag + (right ? "_r" : "")).c_str(), left ? "◀" : "▶", kInkDark, out, left || right ? 12 : 16);
     }
     word(s, "team_friend", ("gset_lbl_friend_" + tag).c_str(), "★", kInkDark, out, 14);
 }
@@ -127,7 +137,7 @@ AetWScene hub_scene(std::vector<TextArtPlaced>* labels) {
     b.comp("ope01_talk", {aet_w_rect("talk", P_MOUTH, op.x + op.w * 0.44f, op.y + op.h * 73 / 190, op.w * 0.12f, 1.2f)});
     for (const char* h : {"hukidasi", "hukidasi_g"})
         b.comp(h, {aet_w_text("hukidasi_DM", P_CLEAR, GSET_ART_BALLOON_TEXT_X, GSET_ART_BALLOON_TEXT_Y, 8, 0xFF000000u), aet_w_rect("balloon", P_BALLOON, 46, 26, 186, 28)});
-    b.comp("time_base", {aet_w_text("count_DM", P_CLEAR, 258, 30, 8), aet_w_rect("time", P_PLATE, 250, 26, 66, 20)});
+    b.comp("time_base", {aet_w_text("count_DM", P_CLEAR, GSET_ART_COUNT_X, GSET_ART_COUNT_Y, 8), aet_w_rect("time", P_PLATE, 250, 26, 66, 20)});
     for (const char* c : {"time_count_01", "time_count_02", "time_count_03", "time_count_04"})
         b.comp(c, {aet_w_rect("count", P_BANNER, 250, 48, 66, 6)});
     b.comp("btn_start", {rect("start", P_START, GSET_ART_START)});
@@ -156,8 +166,8 @@ AetWScene lobby_scene(std::vector<TextArtPlaced>* labels) {
     b.comp("base", {aet_w_rect("board", P_BOARD, 58, 56, 204, 136)});
     b.comp("base10", {aet_w_rect("board", P_BOARD, 58, 89, 204, 104)});
     b.comp("orange_noentry", {aet_w_rect("empty", P_EMPTY, -48, -5, 96, 10)});
-    b.comp("green", panel("green", P_GREEN, false, 7, true));
-    b.comp("orange", panel("orange", P_ORANGE, false, 7, true));
+    b.comp("green", panel("green", P_GREEN, false, GSET_ART_PANEL_HALF, true));
+    b.comp("orange", panel("orange", P_ORANGE, false, GSET_ART_PANEL_HALF, true));
     b.comp("team_friend", {aet_w_rect("friend", P_BANNER, 40, -5, 6, 10)});
     b.comp("player_clan_lobby_avator", {aet_w_rect("avatar", P_BANNER, -58, -6, 10, 12)});
     for (const char* lv : {"LV_normal", "LV_hard", "LV_veryhard", "LV_superhard"})
@@ -198,16 +208,20 @@ AetWScene team_scene(std::vector<TextArtPlaced>* labels) {
     b.comp("trial_vova", {aet_w_rect("banner", P_TEAM0, 60, 100, 200, 40)});
     b.comp("trial_ziv", {aet_w_rect("banner", P_TEAM1, 60, 100, 200, 40)});
     // The team lists' rows are 9.5 units apart: their panels and markers leave a gap between.
-    b.comp("green_l", panel("green", P_GREEN, false, 4));
-    b.comp("green_r", panel("green", P_GREEN, false, 4));
-    b.comp("yellow", panel("yellow", P_YELLOW, false, 4));
-    b.comp("purple", panel("purple", P_PURPLE, false, 4));
+    b.comp("green_l", panel("green", P_GREEN, false, GSET_ART_TEAM_HALF, false, GSET_ART_TEAM_HALF_W));
+    b.comp("green_r", panel("green", P_GREEN, false, GSET_ART_TEAM_HALF, false, GSET_ART_TEAM_HALF_W));
+    b.comp("yellow", panel("yellow", P_YELLOW, false, GSET_ART_TEAM_HALF, false, GSET_ART_TEAM_HALF_W));
+    b.comp("purple", panel("purple", P_PURPLE, false, GSET_ART_TEAM_HALF, false, GSET_ART_TEAM_HALF_W));
     b.comp("no_entry_chara", {aet_w_rect("empty", P_EMPTY, -38, -3, 76, 6)});
     b.comp("yellow_noentry", {aet_w_rect("empty", P_YELLOW_DIM, -40, -4, 80, 8)});
     b.comp("purple_noentry", {aet_w_rect("empty", P_PURPLE_DIM, -40, -4, 80, 8)});
     b.comp("team_friend", {aet_w_rect("friend", P_BANNER, 40, -5, 6, 10)});
-    b.comp("player_clan_team_avator_l", {aet_w_rect("avatar", P_BANNER, -58, -6, 10, 12)});
-    b.comp("player_clan_team_avator_r", {aet_w_rect("avatar", P_BANNER, 48, -6, 10, 12)});
+    // The own pilot's pointer at the panel's inner end, pointing at it (the left team's
+    // places start at the screen's edge), as high as the row.
+    const float mark_w = 8, inner = GSET_ART_TEAM_HALF_W;
+    b.comp("player_clan_team_avator_l", {aet_w_rect("avatar", P_BANNER, inner, -GSET_ART_TEAM_HALF, mark_w, 2 * GSET_ART_TEAM_HALF)});
+    b.comp("player_clan_team_avator_r",
+           {aet_w_rect("avatar", P_BANNER, -inner - mark_w, -GSET_ART_TEAM_HALF, mark_w, 2 * GSET_ART_TEAM_HALF)});
     for (int t = 0; t < 2; ++t)
         for (int i = 0; i < 10; ++i) {
             char name[32];
@@ -280,6 +294,28 @@ const std::vector<TextArtPlaced>& gset_art_labels() {
     return v;
 }
 
+TextArtPlaced gset_art_digit(int d) {
+    TextArtPlaced p;
+    p.label.sprite = "gset_digit_" + std::to_string(d);
+    p.label.text = std::to_string(d);
+    p.label.size = GSET_ART_DIGIT_SIZE;
+    p.label.h = GSET_ART_DIGIT_SIZE;
+    p.label.ink = kInk;
+    return p;
+}
+
+TextArtPlaced gset_art_difficulty(int difficulty) {
+    static const char* const kWords[4] = {"NORMAL", "HARD", "VERY HARD", "SUPER HARD"};
+    TextArtPlaced p;
+    p.label.sprite = "gset_difficulty_" + std::to_string(difficulty);
+    p.label.text = kWords[difficulty < 0 ? 0 : difficulty > 3 ? 3 : difficulty];
+    p.label.size = GSET_ART_DIFFICULTY_SIZE;
+    p.label.w = 72;
+    p.label.h = GSET_ART_DIFFICULTY_SIZE + 4;
+    p.label.ink = 0xFFF2DB34u;
+    return p;
+}
+
 TextArtPlaced gset_art_title(int index) {
     TextArtPlaced p;
     for (const Title& t : kTitles)
@@ -312,7 +348,29 @@ SprWriteBank gset_art_sprite_bank(FitFont* (*font_of)(int file), bool* words_ok)
         bank.sprites[size_t(kTitles[i].index)] = titles[i];
         bank.sprites[size_t(kTitles[i].index)].name.clear();  // drawn by id
     }
-    static_assert(kCellCount + 3 <= 181, "the cells end before the entry wait's title");
+    static_assert(kCellCount + 3 <= GSET_ART_DIGIT_FIRST, "the cells end before the digits");
+    static_assert(GSET_ART_DIGIT_FIRST + 10 <= GSET_ART_DIFFICULTY_FIRST && GSET_ART_DIFFICULTY_FIRST + 4 <= 181,
+                  "the digits and the difficulty words end before the entry wait's title");
+    // The digits and the difficulty words at their ids, like the titles: every digit's box
+    // as wide as the widest digit's advance, the digit centred in it.
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    int advance = GSET_ART_DIGIT_SIZE / 2;
+    if (f)
+        for (int d = 0; d < 10; ++d) advance = std::max(advance, text_art_width(f, std::to_string(d).c_str(), GSET_ART_DIGIT_SIZE));
+    std::vector<TextArtPlaced> fixed;
+    for (int d = 0; d < 10; ++d) {
+        fixed.push_back(gset_art_digit(d));
+        fixed.back().label.w = advance;
+    }
+    for (int d = 0; d < 4; ++d) fixed.push_back(gset_art_difficulty(d));
+    const size_t before = bank.sprites.size();
+    ok = text_art_add_placed(bank, "gset_numbers", fixed, font_of) && ok;
+    for (size_t i = 0; i < fixed.size(); ++i) {
+        const size_t at = size_t(i < 10 ? GSET_ART_DIGIT_FIRST + int(i) : GSET_ART_DIFFICULTY_FIRST + int(i - 10));
+        bank.sprites[at] = bank.sprites[before + i];
+        bank.sprites[at].name.clear();  // drawn by id
+    }
+    bank.sprites.resize(before);
     ok = text_art_add_placed(bank, "gset_labels", gset_art_labels(), font_of) && ok;
     spr_w_add_backdrop(bank, kBackdropSprite, kBackdropW, kBackdropH);
     if (words_ok) *words_ok = ok;

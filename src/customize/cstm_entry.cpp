@@ -81,20 +81,16 @@ bool cstm_entry_custom_data(int player, CustomData* out) {
     return true;
 }
 
-namespace {
-
 // The entry profile's owner when the profile is valid (remote players and bots set up), else
 // no player (the starting set).
-int profile_owner(int player) {
+int cstm_player_owner(int player) {
     const PlayerWork* p = get_player_work(player);
     CustomData pilot{};
     return p && (p->entry.valid || pilot_custom_data(player, &pilot)) ? player : -1;
 }
 
-}  // namespace
-
 bool cstm_player_robot_parts(int player, uint16_t items[4][2]) {
-    if (!cstm_entry_custom_parts(profile_owner(player), items)) return false;
+    if (!cstm_entry_custom_parts(cstm_player_owner(player), items)) return false;
     if (player >= 0 && player == get_local_player_index()) {
         CustomData pilot{};
         log_print(13, "battle: the pilot's robot (player %d, %s): parts and colours %u/%u %u/%u %u/%u %u/%u\n", player,
@@ -106,13 +102,13 @@ bool cstm_player_robot_parts(int player, uint16_t items[4][2]) {
 
 bool cstm_player_robot_assembly(int player, RobotAssembly* out) {
     CustomData cd{};
-    if (!out || !cstm_entry_custom_data(profile_owner(player), &cd)) return false;
+    if (!out || !cstm_entry_custom_data(cstm_player_owner(player), &cd)) return false;
     robot_assembly_build_custom(cd, 0, out);
     return true;
 }
 
 bool cstm_player_robot_loadout(int player, ArmsLoadout& out) {
-    const int owner = profile_owner(player);
+    const int owner = cstm_player_owner(player);
     out = ArmsLoadout{};
     out.count = 4;
     for (int k = 0; k < 4; ++k) out.arms[k] = cstm_entry_shown_arms(owner, k);

@@ -22,7 +22,9 @@ bool cstm_entry_custom_parts(int player, uint16_t items[4][2]);
 // The whole customisation: the entry's parts and four arms sets over the starting set.
 bool cstm_entry_custom_data(int player, CustomData* out);
 // A player's robot in the battle: the entry profile's when it is valid, the starting set's
-// otherwise.
+// otherwise. cstm_player_owner is whose customisation that is: the player, or -1 (the
+// starting set).
+int cstm_player_owner(int player);
 bool cstm_player_robot_parts(int player, uint16_t items[4][2]);
 bool cstm_player_robot_loadout(int player, ArmsLoadout& out);
 // The robot's assembly from the same customisation (weapon set 0, as the load-out).

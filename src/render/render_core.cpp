@@ -82,12 +82,23 @@ namespace {
 bool g_draw_pass_unseen = false;  // main thread: set around the tasks' draw pass
 }  // namespace
 
+namespace {
+bool g_draw_pass_camera = false;  // the frame's camera pushed for the draw pass
+}  // namespace
+
 void render_core_draw_pass_begin() {
     // Without a window no frame is ever drawn; a headless one draws only for a capture.
     g_draw_pass_unseen = !plat_window_is_open() || (plat_window_headless() && !draw_always() && !capture_task_live() &&
                                                     !plat_window_capture_pending() && g_lead.load() < 0);
+    // The draws measure and cull against the camera the frame is filmed through (a cut-scene's
+    // or the tutorial's while one is published), not the game camera behind it.
+    g_draw_pass_camera = camera_push(CAMERA_PRIMARY) != 0;
 }
-void render_core_draw_pass_end() { g_draw_pass_unseen = false; }
+void render_core_draw_pass_end() {
+    g_draw_pass_unseen = false;
+    if (g_draw_pass_camera) camera_pop();
+    g_draw_pass_camera = false;
+}
 void render_core_set_draw_pass_unseen(bool unseen) { g_draw_pass_unseen = unseen; }
 bool render_core_frame_unseen() { return g_draw_pass_unseen; }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "battle/gs_setting_art.h"
@@ -13,6 +14,8 @@
 #include "e2e/credit_rows.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
+#include "score/class_art.h"
+#include "score/score_tables.h"
 #include "screens/modeselect/ms_art.h"
 #include "support/legibility.h"
 #include "ui2d/text_art.h"
@@ -58,6 +61,35 @@ TEST(ClanCredit, SoakTheClanEntryPlaysTheClanBattleRecordedInTheClanRow) {
                                          int((GSET_ART_NAME_RIGHT - GSET_ART_NAME_LEFT) * GSET_ART_SX), 16},
                                  "DEMO PILOT", {10, 10}));
         clan_named = clan_named || text_legible(lobby, {cx + int(8 * GSET_ART_SX), cy - 14, int(40 * GSET_ART_SX), 16}, "DEMO CLAN", {10, 10});
+        // Left of the name the pilot's class plate (class 5 on the card) and, at the panel's
+        // end, the pilot's avatar: a bust of its own colours over the green plate (the demo
+        // avatars' flat art: a dozen colours or more, on about a sixth of the square).
+        const int rx = cx + int(GSET_ART_RANK_X * GSET_ART_SX), top = cy - int(GSET_ART_PANEL_HALF * GSET_ART_SY);
+        EXPECT_TRUE(text_legible(lobby, {rx - 2, top - 2, CLASS_ART_PLATE_W + 4, CLASS_ART_PLATE_H + 4}, class_row(5).name,
+                                 {10, float(CLASS_ART_PLATE_CELL)}));
+        const int ax = cx + int(GSET_ART_AVATAR_X * GSET_ART_SX);
+        std::set<uint32_t> colours;
+        int off_plate = 0;
+        for (int y = top; y < top + 24; ++y)
+            for (int x = ax; x < ax + 24; ++x) {
+                const unsigned char* c = lobby.at(x, y);
+                colours.insert(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
+                off_plate += std::abs(c[0] - 0x1E) + std::abs(c[1] - 0x64) + std::abs(c[2] - 0x30) > 90;
+            }
+        EXPECT_GT(off_plate, 24 * 24 / 10) << "no avatar on the pilot's panel";
+        EXPECT_GT(colours.size(), 10u) << "a plain box where the avatar should be";
+        // The seconds left in the timer plate, two digits as large as the printer's 32 (the
+        // clan lobby's 40 s and the 4 s of its start).
+        bool counted = false;
+        for (int left = 0; left <= 44 && !counted; ++left) {
+            char digits[8];
+            std::snprintf(digits, sizeof digits, "%02d", left);
+            counted = legibility_check(lobby, {int(GSET_ART_COUNT_X * GSET_ART_SX) - 4, int(GSET_ART_COUNT_Y * GSET_ART_SY) - 4, 120,
+                                               GSET_ART_DIGIT_SIZE + 8},
+                                       digits, {10, float(GSET_ART_DIGIT_SIZE)})
+                          .ok;
+        }
+        EXPECT_TRUE(counted) << "no seconds in the lobby's timer";
     }
     EXPECT_TRUE(clan_named) << "the clan's name on the pilot's panel";
     Picture select;

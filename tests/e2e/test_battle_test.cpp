@@ -765,7 +765,7 @@ TEST(TestBattle, AQuitDialogLeftOpenClosesWhenTheClockRunsOut) {
 // The solo Aether battle (kind 5) closes on its end scene: the win or lose scene of the
 // demo set plays (no file missing) through its own camera, which swings past the field, holds
 // its last frame, a camera view of the field between the letterbox bars with the pilot's
-// name over its robot, and the results follow.
+// robot standing at the scene's mark, its name over it, and the results follow.
 TEST(TestBattle, TheAetherBattleClosesOnItsEndSceneAndTheResultsFollow) {
     Program p;
     store_battle_time(p.storage_root(), 20);
@@ -805,15 +805,24 @@ TEST(TestBattle, TheAetherBattleClosesOnItsEndSceneAndTheResultsFollow) {
         const unsigned char* c = pic.at(x, y);
         return c[0] < 40 && std::abs(c[1] - 0xDE) < 30 && c[2] > 0xE0;
     };
-    int best = 0;
+    int best = 0, name_x = 0, name_y = 0;
     for (int y = 90; y + 14 < pic.h - 90; y += 2)
         for (int x = 128; x + 80 < pic.w; x += 4) {
             int n = 0;
             for (int j = 0; j < 14; ++j)
                 for (int i = 0; i < 80; ++i) n += friend_ink(x + i, y + j);
-            best = std::max(best, n);
+            if (n > best) best = n, name_x = x, name_y = y;
         }
     EXPECT_GE(best, 40) << "no name in the friends' colour over the pilot's robot";
+    // Under the name the pilot's robot stands at the scene's mark: its dark limbs and joints
+    // (the lit floor and the sky hold hardly any black) fill much of the space below it.
+    int dark = 0;
+    for (int y = name_y + 14; y < std::min(name_y + 260, pic.h - 90); ++y)
+        for (int x = std::max(128, name_x - 80); x < std::min(pic.w, name_x + 160); ++x) {
+            const unsigned char* c = pic.at(x, y);
+            dark += c[0] < 45 && c[1] < 45 && c[2] < 50;
+        }
+    EXPECT_GE(dark, 2000) << "no robot under the pilot's name";
     // The frame is drawn through the scene's camera, not the battle's: it comes down from high
     // over the pilot's robot to near the ground, so across the top of the view its first frames
     // show the floor and its last frame the sky above the field (the battle's camera behind

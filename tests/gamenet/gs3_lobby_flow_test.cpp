@@ -26,6 +26,10 @@
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
 #include "gamesrv/gs_lobby.h"
+#include "model/avatar.h"
+#include "model/avatar_write.h"
+#include "model/model_imports.h"
+#include "support/scoped_imports.h"
 #include "battle/gs_lobby_client.h"
 #include "battle/gs_lobby_client_internal.h"
 #include "gamesrv/gs_lobby_internal.h"
@@ -424,6 +428,46 @@ TEST_F(LobbyEntries, ReplacementWaitsForTheLeaveAndDuplicatesApplyOnce) {
     m.apply_pending();
     EXPECT_EQ(m.member_count(), 1);
     EXPECT_EQ(m.flags & 0x02, 0u);
+}
+
+// Each member's avatar: made in the pool from the entry's parts (a member without any, a
+// bot, wears a default set) under the lobby's key of its member number, given back with its
+// leave and, for the members still there, with the lobby: twenty lobbies in a row never fill
+// the pool.
+TEST_F(LobbyEntries, EachMembersAvatarIsMadeFromItsPartsAndGivenBackWithIt) {
+    const std::vector<uint8_t> img = avatar_write(avatar_demo_data());
+    ASSERT_TRUE(avatar_data_load_from(img.data(), img.size(), [](const char*) { return int32_t(-1); }));
+    ScopedImports<ModelImports> items(model_imports());
+    items->avatar_part = [](uint16_t item) -> int32_t { return item >= 100 && item < 102 ? item - 100 : -1; };
+    items->avatar_item = [](int32_t part) -> uint16_t { return part >= 0 && part < 2 ? uint16_t(100 + part) : 0; };
+    avatar_pool_construct();
+    avatar_pool_enable();
+    for (int round = 0; round < 20; ++round) {
+        gsm::LobbyManager m(1, &work);
+        NetForm_EnterLobbyExt e;
+        e.pid = 5;
+        e.cli_spid = 0x10000005u;
+        e.avatar[0] = 100;
+        e.avatar[1] = 101;
+        net_dispatch_form(0, NetSource(-3, kGs), e);
+        entry(6, 0x10000006u, "bot");
+        entry(7, 0x10000007u, "stays");
+        m.apply_pending();
+        ASSERT_EQ(avatar_pool_used(), 3) << "round " << round;
+        AvatarInst* five = avatar_find(gsm::lobby_avatar_key(5));
+        ASSERT_NE(five, nullptr);
+        EXPECT_EQ(five, m.members[5].avatar_inst);
+        EXPECT_EQ(five->group, 0) << "the entry's parts make an avatar of their group";
+        avatar_release(&five);
+        EXPECT_NE(m.members[6].avatar_inst, nullptr) << "a default set for a member without parts";
+        leave(6, 0x10000006u);
+        m.apply_pending();
+        EXPECT_EQ(avatar_find(gsm::lobby_avatar_key(6)), nullptr);
+        EXPECT_EQ(avatar_pool_used(), 2);
+    }
+    EXPECT_EQ(avatar_pool_used(), 0);
+    avatar_pool_construct();
+    avatar_data_reset();
 }
 
 TEST_F(LobbyEntries, ClosingNoticeNeedsARoomAttributeAndSortieDifficultyFollowsTheLowest) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include "support/test_paths.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -45,6 +46,8 @@
 #include "render/spr.h"
 #include "render/spr_names.h"
 #include "render/spr_queue.h"
+#include "score/class_art.h"
+#include "score/score_tables.h"
 #include "ui2d/text_art.h"
 #include "ui2d/touch.h"
 
@@ -107,6 +110,11 @@ protected:
         spr_queue_clear();
         aet_banks_reset();
         mtx_init();
+        // The class plates the panels show are the common bank's (bank 2), drawn by id: its
+        // names give way to bank 79's, which the layouts look their pictures up by.
+        SprWriteBank common;
+        ASSERT_TRUE(class_art_add_sprites(common, legibility_font));
+        ASSERT_TRUE(ui2d_install_sprite_bank(2, common, "common"));
         bool words = false;
         SprWriteBank art = gset_art_sprite_bank(legibility_font, &words);
         ASSERT_TRUE(words);
@@ -168,20 +176,24 @@ protected:
     gsm::LobbyTaskWork work;
 };
 
+// The lobby as its pilots see it: its title, the start button's word, the countdown in the
+// timer plate's digits, and each member's panel at its place (own first) with its name and its
+// class's plate in the rank's place.
 TEST_F(SettingArtGl, TheLobbyShowsItsTitleItsMembersByNameAndTheStartButtonsWord) {
     gsm::LobbyManager m(0, &work);
     m.state = 2;
-    auto enter = [](int pid, uint32_t spid, const char* name) {
+    auto enter = [](int pid, uint32_t spid, const char* name, int rank) {
         NetForm_EnterLobbyExt e;
         e.pid = int8_t(pid);
         e.cli_spid = spid;
         e.place_id = 0xFFFFFFFFu;
+        e.rank = int8_t(rank);
         std::snprintf(e.name, sizeof e.name, "%s", name);
         net_dispatch_form(0, NetSource(-3, kGs), e);
     };
-    enter(3, 0x10000003u, "PILOT 91");
-    enter(7, kOwn, "PILOT 92");
-    enter(5, 0x10000005u, "【CPU】BOT12");  // a longer name, the bots' kind
+    enter(3, 0x10000003u, "PILOT 91", 12);
+    enter(7, kOwn, "PILOT 92", 0);
+    enter(5, 0x10000005u, "【CPU】BOT12", 60);  // a longer name, the bots' kind; a rank past the last class
     // Past the start button's two seconds: its word in white.
     for (int i = 0; i < 130; ++i) {
         run_tasks();
@@ -193,6 +205,12 @@ TEST_F(SettingArtGl, TheLobbyShowsItsTitleItsMembersByNameAndTheStartButtonsWord
     const Picture pic = render("lobby");
     EXPECT_TRUE(label_legible(pic, gset_art_title(18)));
     EXPECT_TRUE(word_shown(pic, "gset_lbl_start"));
+    // The seconds left, two digits from the timer plate's node, as large as the printer's 32.
+    char seconds[8];
+    std::snprintf(seconds, sizeof seconds, "%02u", std::min(m.remaining_ms() / 1000u, 999u));
+    EXPECT_TRUE(text_legible(pic, {int(GSET_ART_COUNT_X * GSET_ART_SX) - 4, int(GSET_ART_COUNT_Y * GSET_ART_SY) - 4, 120,
+                                   GSET_ART_DIGIT_SIZE + 8},
+                             seconds, {10, float(GSET_ART_DIGIT_SIZE)}));
     // Own panel first (green), the others next (orange), each with its name centred in the
     // panel's space between the rank and the second line; the other places hold the dim
     // empty marker and no name.
@@ -200,11 +218,12 @@ TEST_F(SettingArtGl, TheLobbyShowsItsTitleItsMembersByNameAndTheStartButtonsWord
         int place;
         int r, g, b;
         const char* name;
-    } places[] = {{0, 0x1E, 0x64, 0x30, "PILOT 92"},
-                  {1, 0xD0, 0x70, 0x20, "PILOT 91"},
-                  {2, 0xD0, 0x70, 0x20, "【CPU】BOT12"},
-                  {3, 0x48, 0x50, 0x58, nullptr},
-                  {19, 0x48, 0x50, 0x58, nullptr}};
+        const char* rank;  // the class plate's name
+    } places[] = {{0, 0x1E, 0x64, 0x30, "PILOT 92", "D5"},
+                  {1, 0xD0, 0x70, 0x20, "PILOT 91", class_row(12).name},
+                  {2, 0xD0, 0x70, 0x20, "【CPU】BOT12", class_row(45).name},
+                  {3, 0x48, 0x50, 0x58, nullptr, nullptr},
+                  {19, 0x48, 0x50, 0x58, nullptr, nullptr}};
     for (const auto& c : places) {
         int32_t centre[2];
         char region[24];
@@ -225,6 +244,10 @@ TEST_F(SettingArtGl, TheLobbyShowsItsTitleItsMembersByNameAndTheStartButtonsWord
             const int before = l.glyphs.front().x - space.x;
             const int after = space.x + space.w - (l.glyphs.back().x + l.glyphs.back().w);
             EXPECT_NEAR(before, after, 10) << "place " << c.place;
+            // The class plate from the rank's node, its name centred on it.
+            const int rx = centre[0] + int(GSET_ART_RANK_X * GSET_ART_SX), ry = centre[1] - int(GSET_ART_PANEL_HALF * GSET_ART_SY);
+            EXPECT_TRUE(text_legible(pic, {rx - 2, ry - 2, CLASS_ART_PLATE_W + 4, CLASS_ART_PLATE_H + 4}, c.rank, {10, float(CLASS_ART_PLATE_CELL)}))
+                << "place " << c.place;
         } else {
             int ink = 0;
             for (int y = space.y; y < space.y + space.h; ++y)
