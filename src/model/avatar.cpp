@@ -18,6 +18,8 @@
 #include "render/target.h"
 #include "render/spr.h"
 #include "render/spr_queue.h"
+#include "render/texset_write.h"
+#include "render/texture.h"
 
 namespace {
 
@@ -654,10 +656,40 @@ void avatar_migrate_items(uint8_t rec[12]) {
         if (b == kFrom10[i]) bytes::put_u16le(rec + 4, kTo4[i]);
 }
 
+namespace {
+
+// A composition's drawing state, drawn at set-up so that the software driver's compiles of it
+// (at its first draw and again a few draws later) fall before any battle instead of on the
+// first portraits composed in one (30 ms, then 12 to 18 ms of the main thread). The stand-in
+// layer is a texture of the part banks' kind, made the way the banks make theirs (an
+// uncompressed RGBA texture of one level, partly clear, so drawn blended as a part is).
+void warm_composition() {
+    const RenderTarget* work = rt_get(RT_AVT_CHARA00);
+    if (!work || !work->fb.complete) return;
+    constexpr uint32_t kSide = 16;
+    TexsetLevel level{kSide, kSide, 2, std::vector<uint8_t>(size_t(kSide) * kSide * 4, 0)};
+    for (size_t i = 0; i < level.data.size(); i += 8) std::memset(&level.data[i], 0xFF, 4);  // every other texel
+    const std::vector<uint8_t> set = texset_write({TexsetTexture{false, {level}}}, false);
+    Texture** textures = nullptr;
+    if (texture_set_create_all(set.data(), &textures, nullptr, false, set.size()) && textures[0]) {
+        SprDraw r;
+        spr_draw_init(&r);
+        r.texture = textures[0];
+        r.color = 0xFFFFFFFFu;
+        r.blend = 0;
+        r.program = 0;
+        canvas_warm(RT_AVT_CHARA00, r, 8);
+    }
+    texture_set_free(textures, 1);
+}
+
+}  // namespace
+
 // Start-up, frame step and teardown.
 void avatar_pool_init() {
     avatar_data_load();
     avatar_pool_enable();
+    warm_composition();
 }
 void avatar_step() { avatar_pool_update(); }
 void avatar_data_free() {

@@ -86,3 +86,11 @@ void canvas_end(CanvasPass* pass) {
     glEnd();
     pass->ok = false;
 }
+
+bool canvas_warm(int work_target, const SprDraw& layer, int draws) {
+    CanvasPass pass;
+    if (!canvas_begin(work_target, &pass)) return false;
+    for (int i = 0; i < draws; ++i) canvas_draw(layer);
+    canvas_end(&pass);
+    return true;
+}

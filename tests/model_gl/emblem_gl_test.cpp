@@ -18,6 +18,7 @@
 #include "model/avatar.h"
 #include "model/avatar_write.h"
 #include "model/emblem.h"
+#include "model/lifecycle.h"
 #include "render/gl_api.h"
 #include "render/render_core.h"
 #include "render/render_imports.h"
@@ -298,6 +299,35 @@ TEST_F(EmblemGl, AvatarLayersComposedIntoTheCanvas) {
     avatar_pool_construct();
 }
 
+
+// The pool's set-up draws a composition's state into the work target (the driver compiles it
+// there, before any battle) and leaves no trace: no canvas changes, no texture stays
+// registered, no slot is taken, and a portrait composed after it is the same bytes as before.
+TEST_F(EmblemGl, TheSetUpsWarmCompositionLeavesNoTrace) {
+    demo_avatar_bank(*this);
+    avatar_pool_enable();
+    auto compose = [](const char* name) {
+        AvatarInst* a = avatar_create(1);
+        const int32_t list[1] = {1};
+        avatar_fill_part_list(0, a, list, 1);
+        a->flags |= AV_OWN_LOADS;
+        EXPECT_TRUE(avatar_update(a, true));
+        const std::vector<uint8_t> c = avatar_canvas(a, name);
+        avatar_release(&a);
+        return c;
+    };
+    const std::vector<uint8_t> before = compose("avatar_before_warm");
+    std::vector<std::vector<uint8_t>> canvases;
+    for (int slot = 1; slot <= AVATAR_POOL; ++slot) canvases.push_back(canvas_pixels(rt_canvas(slot), "canvas"));
+    const uint16_t textures = texture_stats().used_slots;
+    avatar_pool_init();  // the data is in already; the pool opens anew and the state is drawn
+    EXPECT_EQ(texture_stats().used_slots, textures);
+    EXPECT_EQ(avatar_pool_used(), 0);
+    for (int slot = 1; slot <= AVATAR_POOL; ++slot)
+        EXPECT_EQ(canvas_pixels(rt_canvas(slot), "canvas"), canvases[size_t(slot - 1)]) << "canvas " << slot;
+    EXPECT_EQ(compose("avatar_after_warm"), before);
+    avatar_pool_construct();
+}
 
 // The emblem test screen's picks (first base in colour 1, first mark in colour 4) become the
 // emblem it shows.
