@@ -225,6 +225,27 @@ TEST(BattleReport, AShortControlPointBattleIsReportedRobotByRobot) {
     }
 }
 
+// Two minutes of a team battle: robots go down and team-mates with repair guns stand some of
+// them up again before their restart, each revive counted for the robot revived and for the
+// one whose gun did it (never the downed robot itself). Seeded: who carries a repair gun and
+// where the downs fall are chances of the battle (seeds 1 to 5 revive 1 to 7 of 24 to 30
+// downs).
+TEST(BattleReport, DownedRobotsAreRevivedByTeamMates) {
+    const Report r = run_battles({1}, 120, 900000, "", nullptr, {{"QVD_TEST_SEED", "3"}}).front();
+    std::printf("battle report: %s\n", means_of(r).c_str());
+    expect_reported(r, 1);
+    int downs = 0, revives = 0, revivers = 0;
+    for (const RobotLine& rl : r.robots) {
+        downs += int(rl.num.at("downs"));
+        revives += int(rl.num.at("revives"));
+        revivers += int(rl.num.at("revived_mates"));
+        EXPECT_LE(rl.num.at("revives"), rl.num.at("downs")) << "place " << rl.num.at("place");
+    }
+    std::printf("downs %d, revives %d\n", downs, revives);
+    EXPECT_GT(revives, 0);
+    EXPECT_EQ(revivers, revives);
+}
+
 // The demo stage's catapults (a launcher behind each core, aimed over the middle): bots
 // whose way to a point is long enough for the catapult to shorten it walk to its pad, press
 // the action button there, fly and land in the other half; the report counts each ride as a
