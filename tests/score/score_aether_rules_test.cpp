@@ -121,4 +121,24 @@ TEST_F(AetherRulesTest, ADownLosesTheRulesShareNeverMoreThanTheRobotCarries) {
     }
 }
 
+// The progress level tells how much a hazard would take: the aether less kind 6's fixed loss
+// (10), times the drop percent, at most the cap; 0 up to the smallest drop (10), 2 from 20.
+TEST_F(AetherRulesTest, TheProgressLevelIsTheHazardDropsSize) {
+    const struct {
+        int kind, aether, percent, cap, level;
+    } kCases[] = {
+        {6, 50, 20, 50, 0},  {6, 70, 20, 50, 1},  {6, 110, 20, 50, 2}, {6, 200, 20, 15, 1},
+        {5, 100, 20, 50, 2}, {5, 50, 20, 50, 0},  {5, 60, 20, 50, 1},  {0, 200, 20, 50, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", aether " << c.aether << ", cap " << c.cap);
+        const uint8_t b[16] = {0, 0, uint8_t(c.percent), uint8_t(c.cap)};
+        use_rule(c.kind, 0, b);
+        score_task_init();
+        setup_records();
+        rec(0).aether = c.aether;
+        EXPECT_EQ(score_kind56_level(0), c.level);
+    }
+}
+
 }  // namespace
