@@ -515,11 +515,13 @@ int score_kind56_level(int p) {
     ScoreRecord* r = score_record(p);
     const ScoreEnv& e = score_env();
     if (!r || (!is_aether_battle_kind(e.battle_kind))) return 0;
-    // The rule's percent and cap bytes of the progress level (rule bytes 262 and 263).
-    const int percent = e.rule_aether[262 - 258], cap = e.rule_aether[263 - 258];
-    int v = int(std::ceil(double(r->aether) * percent * 0.01 - 1e-9));
-    if (cap > 0) v = std::min(v, cap);
-    if (v <= 10) return 0;
+    // How much a hazard would take (event 2): the aether less its fixed loss, times the
+    // rule's drop percent, at most its drop cap (rule bytes 260 and 261); none while that
+    // would not pass the smallest drop.
+    const AetherParams& a = aether_params();
+    const int64_t held = std::max<int64_t>(0, int64_t(r->aether) - a.drop2_amount);
+    const int v = std::min(ceil_int(double(held) * pct(e.rule_aether[260 - 258])), int(e.rule_aether[261 - 258]));
+    if (v <= a.drop_min) return 0;
     return v >= 20 ? 2 : 1;
 }
 void score_reset_rank_counters(int p) {

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "base/bytes.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
+#include "netservice/nupl_params.h"
 #include "score/score_tables.h"
+#include "titlecmd/netdata_commands.h"
 #include "score_fixture.h"
 
 namespace {
@@ -26,7 +29,7 @@ protected:
     void TearDown() override {
         game_flow().rule = was;
         ScoreTest::TearDown();
-        std::memcpy(gen_param_live(), saved, sizeof saved);
+        gen_param_load(saved);
     }
     // Template 2 of the kind with its bytes 216..233 as given (the title server's rule
     // conversion writes the Aether battles' word and bytes there), built into the battle's
@@ -67,6 +70,31 @@ TEST_F(AetherRulesTest, TheAetherBattlesReadTheirRulesBytesFieldByField) {
         for (int i = 0; i < 16; ++i) EXPECT_EQ(score_env().rule_aether[i], 0) << "kind " << kind << ", byte " << 258 + i;
         EXPECT_EQ(score_env().rule_kind5_word, 0) << kind;
     }
+}
+
+// The title server's rule values land where the score reads them: its conversion writes the
+// template, the rule record carries the template's bytes, the score reads the record's.
+TEST_F(AetherRulesTest, TheTitleServersRuleValuesReachTheScoresBytes) {
+    NetDataAttendResponse a;
+    a.ms_close = a.ms_open = a.ms_maintenance_time = "2026-01-01 04:00:00.0";
+    MvrRule& m = a.rules[2];
+    m.battle_time = 300;
+    m.map_member = 10;
+    m.battle_kind = 6;
+    for (int n = 0; n < 20; ++n) m.extra_rule_value_i[n] = 100 + n;
+    m.extra_rule_value_i[0] = 900;
+    std::vector<uint8_t> block(GEN_PARAM_SIZE);
+    gen_param_get(block.data());
+    ASSERT_TRUE(nupl_params_from_attend(block.data(), a));
+    gen_param_load(block.data());
+    make_game_rule(2, &rule, nullptr);
+    game_flow().rule = &rule;
+    score_env_refresh(score_env());
+    // Record byte 258 + i takes the value n of the conversion's table.
+    const int value_of[16] = {7, 9, 1, 2, 3, 4, 5, 6, 12, 13, 14, 15, 16, 17, 18, 19};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(score_env().rule_aether[i], 100 + value_of[i]) << "byte " << 258 + i;
+    EXPECT_EQ(score_env().rule_kind5_word, 900);
+    EXPECT_EQ(rule.aetherpoint_qualify, 900);  // kind 6's margin is the same word
 }
 
 // A template made for another kind (the demo's one template for every kind) carries no point
@@ -118,6 +146,26 @@ TEST_F(AetherRulesTest, ADownLosesTheRulesShareNeverMoreThanTheRobotCarries) {
         EXPECT_EQ(diff, -c.lost);
         EXPECT_EQ(r.aether, c.carried - c.lost);
         EXPECT_EQ(share, c.share);
+    }
+}
+
+// The progress level tells how much a hazard would take: the aether less kind 6's fixed loss
+// (10), times the drop percent, at most the cap; 0 up to the smallest drop (10), 2 from 20.
+TEST_F(AetherRulesTest, TheProgressLevelIsTheHazardDropsSize) {
+    const struct {
+        int kind, aether, percent, cap, level;
+    } kCases[] = {
+        {6, 50, 20, 50, 0},  {6, 70, 20, 50, 1},  {6, 110, 20, 50, 2}, {6, 200, 20, 15, 1},
+        {5, 100, 20, 50, 2}, {5, 50, 20, 50, 0},  {5, 60, 20, 50, 1},  {0, 200, 20, 50, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", aether " << c.aether << ", cap " << c.cap);
+        const uint8_t b[16] = {0, 0, uint8_t(c.percent), uint8_t(c.cap)};
+        use_rule(c.kind, 0, b);
+        score_task_init();
+        setup_records();
+        rec(0).aether = c.aether;
+        EXPECT_EQ(score_kind56_level(0), c.level);
     }
 }
 
