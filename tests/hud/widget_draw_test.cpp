@@ -39,7 +39,7 @@
 #include "widget_art.h"
 #include "hud/cockpit.h"
 #include "hud/feed.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/tgif_art.h"
 #include "support/test_players.h"
 #include "render/spr_bank_parse.h"
