@@ -16,7 +16,7 @@
 #include "hud/announce.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit_world.h"
-#include "hud/touch_panel.h"
+#include "ui2d/touch_panel.h"
 #include "sound/stream.h"
 #include "hud/battle_clock.h"
 #include "hud/feed.h"

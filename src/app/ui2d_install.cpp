@@ -1,6 +1,6 @@
 // Start-up: the real functions of the 2D layer's imports (ui2d_imports.h).
 #include "base/imports_rows.h"
-#include "hud/touch_panel.h"
+#include "ui2d/touch_panel.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr_text.h"
 #include "ui2d/ui2d_imports.h"

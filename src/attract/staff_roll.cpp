@@ -19,7 +19,7 @@
 #include "customize/cstm_preview.h"
 #include "customize/custom_data.h"
 #include "hud/popup.h"
-#include "hud/touch_panel.h"
+#include "ui2d/touch_panel.h"
 #include "hud/wipe.h"
 #include "input/input.h"
 #include "model/avatar.h"

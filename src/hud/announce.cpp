@@ -11,7 +11,7 @@
 #include "card/card_services.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_request.h"
 #include "hud/info_panel.h"
 #include "hud/hud_battle_facts.h"

@@ -10,7 +10,7 @@
 #include "hud/cmd_balloon.h"
 #include "hud/feed.h"
 #include "hud/feed_text.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/overlay_env.h"
 #include "hud/tgif.h"
 #include "player/player.h"

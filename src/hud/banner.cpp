@@ -10,7 +10,7 @@
 #include "card/pdata.h"
 #include "core/gameflow.h"
 #include "hud/battle_hud.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_counters.h"
 #include "hud/hud_imports.h"
 #include "hud/popup.h"

@@ -14,7 +14,7 @@
 #include "gamenet/net_session.h"
 #include "hud/battle_hud.h"
 #include "hud/end_sequence.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_battle_facts.h"
 #include "hud/hud_imports.h"
 #include "hud/hud_request.h"

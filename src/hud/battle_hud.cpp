@@ -25,7 +25,7 @@
 #include "hud/console.h"
 #include "hud/feed.h"
 #include "hud/feed_display.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/gauge_panel.h"
 #include "hud/hud_request.h"
 #include "hud/info_panel.h"

@@ -9,7 +9,7 @@
 #include "core/gameflow.h"
 #include "enemy/ene_data.h"
 #include "hud/battle_hud.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_imports.h"
 #include "player/player.h"
 #include "score/score.h"

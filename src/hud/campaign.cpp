@@ -9,7 +9,7 @@
 #include "core/gameflow.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit_world.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_imports.h"
 #include "hud/info_panel.h"
 #include "hud/hud_battle_facts.h"

@@ -12,7 +12,7 @@
 #include "hud/chat_limits.h"
 #include "hud/cmdmenu.h"
 #include "hud/feed.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "objective/aether.h"

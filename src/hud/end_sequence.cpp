@@ -10,7 +10,7 @@
 #include "hud/banner.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "hud/hud_battle_facts.h"

@@ -7,7 +7,7 @@
 #include "field/objaccess.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "enemy/ene_id.h"
 #include "enemy/ene_slots.h"
 #include "hud/hud_imports.h"

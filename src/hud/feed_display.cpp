@@ -10,7 +10,7 @@
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/feed.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/info_panel.h"
 #include "hud/radio.h"
 #include "hud/hud_imports.h"

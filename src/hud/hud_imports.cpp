@@ -6,7 +6,7 @@
 #include "card/deadline.h"
 #include "gamenet/net_session.h"
 #include "hud/msg_comm.h"
-#include "hud/touch_panel.h"
+#include "ui2d/touch_panel.h"
 #include "netservice/nupl.h"
 #include "platform/clock.h"
 #include "sound/sound.h"

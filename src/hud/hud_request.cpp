@@ -12,7 +12,7 @@
 #include "hud/cmd_balloon.h"
 #include "hud/feed.h"
 #include "hud/feed_text.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_battle_facts.h"
 #include "hud/hud_services.h"
 #include "hud/map_hud.h"

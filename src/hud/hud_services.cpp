@@ -3,7 +3,7 @@
 #include "hud/hud_services.h"
 
 #include "hud/battle_hud.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/map_hud.h"
 #include "hud/map_world.h"
 #include "hud/tgif.h"

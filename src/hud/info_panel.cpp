@@ -19,7 +19,7 @@
 #include "player/player.h"
 #include "hud/battle_art.h"
 #include "hud/battle_hud.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_counters.h"
 #include "hud/feed_text.h"
 #include "hud/overlay_env.h"

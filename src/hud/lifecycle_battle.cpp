@@ -1,9 +1,9 @@
 // Entry points of the frame-step clock, the idle task, the touch-panel device and the wipe
 // that the start-up and the frame core call.
 #include "core/frametiming.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/lifecycle.h"
-#include "hud/touch_panel.h"
+#include "ui2d/touch_panel.h"
 #include "hud/wipe.h"
 
 void game_clock_init() { frame_clock_reset(); }

@@ -26,7 +26,7 @@
 #include "render/screen.h"
 #include "hud/overlay_env.h"
 #include "hud/overlay_board.h"
-#include "hud/touch_panel.h"
+#include "ui2d/touch_panel.h"
 #include "input/input.h"
 #include "ui2d/txt.h"
 #include "render/spr_queue.h"

@@ -13,7 +13,7 @@
 #include "hud/cmd_balloon.h"
 #include "hud/cmdmenu.h"
 #include "hud/cockpit_world.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "hud/tabs.h"

@@ -10,7 +10,7 @@
 #include "core/strtbl.h"
 #include "hud/battle_hud.h"
 #include "hud/feed.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/msg_db.h"
 #include "hud/overlay_env.h"
 #include "objective/ctpt_query.h"

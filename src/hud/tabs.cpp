@@ -12,7 +12,7 @@
 #include "hud/battle_hud.h"
 #include "hud/cmd_balloon.h"
 #include "hud/cockpit_world.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "sound/cue_ids.h"

@@ -10,7 +10,7 @@
 #include "hud/battle_hud.h"
 #include "hud/cockpit_world.h"
 #include "hud/feed.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/feed_text.h"
 #include "hud/hud_counters.h"
 #include "hud/overlay_env.h"

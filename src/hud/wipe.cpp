@@ -3,7 +3,7 @@
 
 #include "base/task.h"
 #include "base/task_open.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "sound/sound.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "card/card_services.h"
 #include "card/opsetting.h"
 #include "hud/overlay_info.h"
-#include "hud/touch_panel.h"
+#include "ui2d/touch_panel.h"
 #include "render/render_core.h"
 #include "render/screen.h"
 #include "ui2d/txt.h"

@@ -31,7 +31,7 @@
 #include "hud/logo.h"
 #include "hud/overlay_info.h"
 #include "hud/popup.h"
-#include "hud/touch_panel.h"
+#include "ui2d/touch_panel.h"
 #include "input/input.h"
 #include "input/pad_state.h"
 #include "kulib/sysdata.h"

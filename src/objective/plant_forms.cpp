@@ -9,7 +9,7 @@
 #include "core/frametiming.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/msg_comm.h"
 #include "netform/forms.h"
 #include "objective/objective_internal.h"

@@ -7,7 +7,7 @@
 #include "base/task.h"
 #include "base/task_open.h"
 #include "core/frametiming.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_services.h"
 #include "netform/forms.h"
 #include "objective/ctpt_data.h"

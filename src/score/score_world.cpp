@@ -15,7 +15,7 @@
 #include "field/happening.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_services.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"

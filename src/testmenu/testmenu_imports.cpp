@@ -6,7 +6,7 @@
 #include "core/platstart.h"
 #include "gamenet/extimage.h"
 #include "gamenet/net_session.h"
-#include "hud/touch_panel.h"
+#include "ui2d/touch_panel.h"
 #include "netservice/ntau.h"
 #include "netservice/nuct.h"
 #include "netservice/nupl.h"

@@ -14,7 +14,7 @@
 #include "testmenu/testmenu_imports.h"
 #include "testmenu/tm_frame.h"
 #include "testmenu/tm_pages.h"
-#include "hud/tpcalib.h"
+#include "ui2d/tpcalib.h"
 
 namespace {
 

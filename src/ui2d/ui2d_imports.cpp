@@ -1,13 +1,13 @@
-// The 2D layer's imports with their working defaults: no touch panel.
+// The 2D layer's imports with their working defaults: the touch-panel device task's state.
 #include "ui2d/ui2d_imports.h"
+
+#include "ui2d/touch_panel.h"
 
 namespace {
 
-bool no_panel(TouchDeviceState&) { return false; }
-
 Ui2dImports make_defaults() {
     Ui2dImports t{};
-    t.touch_state = no_panel;
+    t.touch_state = tpdev_device_state;
     return t;
 }
 

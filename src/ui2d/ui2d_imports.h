@@ -1,7 +1,7 @@
-// The 2D layer's imports: the touch panel's device state, read by the HUD's device task over
-// the panel's serial line (battle layer, above the engine, and the outside world). Default:
-// no device (the state is left as it was). Start-up puts the real one in (ui2d_install.cpp).
-// Tests replace `touch_state` (tests/support/scoped_imports.h).
+// The 2D layer's imports: the touch panel's device state, read by the device task over the
+// panel's serial line (the outside world). Default: the real device task's
+// (ui2d/touch_panel.h); start-up names it (ui2d_install.cpp). Tests replace `touch_state`
+// (tests/support/scoped_imports.h).
 #pragma once
 
 struct TouchDeviceState;

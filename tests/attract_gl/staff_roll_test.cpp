@@ -23,7 +23,7 @@
 #include "modes/gamemode.h"
 #include "support/test_card.h"
 #include "hud/popup.h"
-#include "hud/touch_panel.h"
+#include "ui2d/touch_panel.h"
 #include "support/scoped_imports.h"
 #include "support/gl_env_2d.h"
 #include "support/layout_art.h"

@@ -5,7 +5,7 @@
 
 #include "ene_boss_fixture.h"
 #include "hud/battle_hud.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/gauge_panel.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/task.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/overlay_env.h"
 #include "fake_camera.h"
 #include "support/test_players.h"

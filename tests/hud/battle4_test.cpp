@@ -27,7 +27,7 @@
 #include "hud/chat_limits.h"
 #include "hud/end_sequence.h"
 #include "hud/feed.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_battle_facts.h"
 #include "hud/hud_request.h"
 #include "hud/overlay_env.h"

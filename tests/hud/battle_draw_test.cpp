@@ -14,7 +14,7 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "hud/battle_art.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/logo.h"
 #include "hud/wipe.h"
 #include "render/gl_api.h"

@@ -18,7 +18,7 @@
 #include "enemy_phase.h"
 #include "hud/battle_hud.h"
 #include "hud/feed.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_battle_facts.h"
 #include "core/core_imports.h"
 #include "hud/hud_imports.h"

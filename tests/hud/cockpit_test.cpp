@@ -27,7 +27,7 @@
 #include "core/gamerule.h"
 #include "hud/cockpit.h"
 #include "hud/cockpit_world.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "hud/feed.h"

@@ -14,7 +14,7 @@
 #include "enemy_phase.h"
 #include "hud/announce.h"
 #include "hud/battle_hud.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_request.h"
 #include "hud/hud_battle_facts.h"
 #include "hud/info_panel.h"

@@ -21,7 +21,7 @@
 #include "hud/feed.h"
 #include "hud/feed_art.h"
 #include "hud/feed_display.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_battle_facts.h"
 #include "hud/info_panel.h"
 #include "hud/msg_db.h"

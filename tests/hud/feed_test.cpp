@@ -18,7 +18,7 @@
 #include "support/scoped_imports.h"
 #include "hud/feed_display.h"
 #include "hud/feed_text.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/msg_db.h"
 #include "hud/overlay_env.h"
 #include "player/player_work.h"

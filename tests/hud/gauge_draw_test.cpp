@@ -16,7 +16,7 @@
 #include "enemy_phase.h"
 #include "hud/battle_art.h"
 #include "hud/battle_hud.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/gauge_panel.h"
 #include "hud/hud_battle_facts.h"
 #include "hud/hud_imports.h"

@@ -7,7 +7,7 @@
 
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/gauge_panel.h"
 #include "hud/hud_battle_facts.h"
 #include "render/spr_queue.h"

@@ -9,7 +9,7 @@
 #include "attract/tutorial.h"
 #include "card/closing.h"
 #include "hud/hud_imports.h"
-#include "hud/touch_panel.h"
+#include "ui2d/touch_panel.h"
 #include "netservice/nupl.h"
 #include "platform/clock.h"
 #include "screens/gameseq/sortie.h"

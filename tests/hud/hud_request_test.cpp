@@ -27,7 +27,7 @@
 #include "hud/banner.h"
 #include "hud/battle_hud.h"
 #include "hud/feed.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_counters.h"
 #include "hud/hud_request.h"
 #include "hud/tabs.h"

@@ -4,7 +4,7 @@
 
 #include "base/task.h"
 #include "render/screen.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/hud_services.h"
 #include "hud/map_hud.h"
 #include "support/map_battle.h"

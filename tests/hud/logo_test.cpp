@@ -10,7 +10,7 @@
 
 #include "base/task.h"
 #include "hud/battle_art.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/logo.h"
 #include "sound/movie_task.h"
 #include "sound/snd_state.h"

@@ -18,7 +18,7 @@
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "input/input.h"
-#include "hud/touch_panel.h"
+#include "ui2d/touch_panel.h"
 #include "kulib/credit.h"
 #include "kulib/kulib.h"
 #include "kulib/sysdata.h"

@@ -15,7 +15,7 @@
 #include "hud/console.h"
 #include "hud/map_hud.h"
 #include "hud/feed.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/tgif.h"
 #include "hud/tgif_art.h"
 #include "render/gl_api.h"

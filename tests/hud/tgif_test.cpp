@@ -18,7 +18,7 @@
 #include "fake_camera.h"
 #include "support/test_players.h"
 #include "support/test_points.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/overlay_env.h"
 #include "hud/tgif.h"
 #include "support/test_robots.h"

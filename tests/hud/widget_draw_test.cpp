@@ -40,7 +40,7 @@
 #include "fake_camera.h"
 #include "hud/cockpit.h"
 #include "hud/feed.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/tgif_art.h"
 #include "support/test_players.h"
 #include "render/spr_bank_parse.h"

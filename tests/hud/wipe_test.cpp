@@ -9,7 +9,7 @@
 
 #include "base/task.h"
 #include "hud/battle_art.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "hud/wipe.h"
 #include "sound/snd_state.h"
 #include "support/gl_env_2d.h"

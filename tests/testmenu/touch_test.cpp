@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testmenu/tm_pages.h"
-#include "hud/tpcalib.h"
+#include "ui2d/tpcalib.h"
 #include "support/scoped_imports.h"
 #include "testmenu/testmenu_imports.h"
 #include "tm_rig.h"

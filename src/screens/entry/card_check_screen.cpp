@@ -22,7 +22,7 @@
 #include "hud/closing_notice.h"
 #include "hud/overlay_info.h"
 #include "hud/popup.h"
-#include "hud/touch_panel.h"
+#include "ui2d/touch_panel.h"
 #include "netservice/nuct_webcard.h"
 #include "netservice/nupl.h"
 #include "netservice/nupl_cardcmds.h"

@@ -3,7 +3,7 @@
 
 #include "card/card_services.h"
 #include "card/prices.h"
-#include "hud/touch_panel.h"
+#include "ui2d/touch_panel.h"
 #include "input/input.h"
 #include "screens/screens_env.h"
 #include "sound/sound.h"

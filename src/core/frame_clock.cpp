@@ -1,5 +1,5 @@
 // The frame-step clock and the idle task.
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 
 #include <cmath>
 

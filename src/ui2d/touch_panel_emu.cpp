@@ -1,5 +1,5 @@
 // The emulated touch-panel controller.
-#include "hud/touch_panel_emu.h"
+#include "ui2d/touch_panel_emu.h"
 
 TouchControllerEmu::TouchControllerEmu(int m) : mode(m == 6 ? 6 : 5), baud(m == 6 ? 1 : 0) {}
 

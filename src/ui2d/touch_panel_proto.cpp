@@ -1,5 +1,5 @@
 // The touch-panel packet format and the receive ring.
-#include "hud/touch_panel_proto.h"
+#include "ui2d/touch_panel_proto.h"
 
 #include <cstring>
 

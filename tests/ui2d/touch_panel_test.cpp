@@ -21,10 +21,10 @@
 #include "fakes/tmp_root.h"
 #include "input/serial_port.h"
 #include "platform/serial.h"
-#include "hud/frame_clock.h"
-#include "hud/touch_panel.h"
-#include "hud/touch_panel_emu.h"
-#include "hud/tpcalib.h"
+#include "core/frame_clock.h"
+#include "ui2d/touch_panel.h"
+#include "ui2d/touch_panel_emu.h"
+#include "ui2d/tpcalib.h"
 
 namespace {
 

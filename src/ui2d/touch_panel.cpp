@@ -1,5 +1,5 @@
 // The touch-panel device task.
-#include "hud/touch_panel.h"
+#include "ui2d/touch_panel.h"
 
 #include <cstring>
 
@@ -9,13 +9,13 @@
 #include "base/task_open.h"
 #include "card/opsetting.h"
 #include "core/launch.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 #include "input/input.h"
 #include "input/serial_port.h"
 #include "platform/serial.h"
 #include "render/screen.h"
 #include "sound/sound.h"
-#include "hud/tpcalib.h"
+#include "ui2d/tpcalib.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Touch calibration table, conversion and the end of a manual calibration.
-#include "hud/tpcalib.h"
+#include "ui2d/tpcalib.h"
 
 #include <cstring>
 

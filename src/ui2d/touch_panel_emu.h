@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "hud/touch_panel.h"
+#include "ui2d/touch_panel.h"
 
 class TouchControllerEmu : public TouchPanelPort {
 public:

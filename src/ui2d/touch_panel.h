@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "hud/touch_panel_proto.h"
+#include "ui2d/touch_panel_proto.h"
 #include "ui2d/aet_obj.h"
 
 struct TouchState {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/task.h"
-#include "hud/frame_clock.h"
+#include "core/frame_clock.h"
 
 namespace {
 uint32_t g_usec = 0;
