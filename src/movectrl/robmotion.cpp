@@ -178,10 +178,6 @@ void robmotion_select_link(RobMotion& m, int index) {
     m.next_link = -1;
 }
 
-const MotionSeqEntry& robmotion_resolve(const RobMotion& m, bool upper, uint32_t seq, int index4) {
-    return prd_get_motionsequence(upper ? m.upper_row : m.lower_row, seq, robmotion_arms_id(m), robmotion_hold_kind(m), index4,
-                                  m.index3, m.jump_kind, m.index6, m.index7, m.index8);
-}
 
 const MotionSeqInfo& robmotion_info(const RobMotion& m, bool upper) { return seqinfo(upper ? m.upper_seq : m.lower_seq); }
 int robmotion_action_type(const RobMotion& m, bool upper) { return robmotion_info(m, upper).action_type; }

@@ -10,6 +10,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "movectrl/robmotion.h"
 
 namespace {
 
@@ -212,26 +213,30 @@ const MotionSeqEntry& element(const SeqmotData& d, const MotionSeqEntry& e, int 
 }
 }  // namespace
 
-const MotionSeqEntry& prd_get_motionsequence(int row, uint32_t seq, int arms_id, int hold_kind, int index4, int index3,
-                                             int index5, int index6, int index7, int index8) {
+namespace {
+// The entry's selectors in order; the weapon and the hold kind are asked (once each) only by
+// an entry that selects on them.
+template <class ArmsId, class HoldKind>
+const MotionSeqEntry& select_entry(int row, uint32_t seq, ArmsId arms_id, HoldKind hold_kind, int index4, int index3,
+                                   int index5, int index6, int index7, int index8) {
     const State& s = st();
     if (!s.loaded) return kEmptyEntry;
     const SeqmotData& d = s.data;
     if (row < 0 || row >= SEQ_ROWS || d.row_base[row] < 0) return d.pool[size_t(d.row_base[1]) + 1];
     if (seq > uint32_t(SEQ_COUNT - 1)) return d.pool[size_t(d.row_base[row])];
     const MotionSeqEntry* e = &d.pool[size_t(d.row_base[row]) + seq];
-    if ((e->flags & SEQF_SEL_WEAPON) && arms_id != ARMS_NONE && e->variants >= 0) {
-        const int w = arms_wpn_type(arms_id);
+    if ((e->flags & SEQF_SEL_WEAPON) && e->variants >= 0 && arms_id() != ARMS_NONE) {
+        const int w = arms_wpn_type(arms_id());
         if (w == 0)
-            dbg_print("ASSERT prd_get_motionsequence wpn_type is RC_WPN_NONE. arms_kind:[%d]. seq_index:[%d]\n", arms_id,
+            dbg_print("ASSERT prd_get_motionsequence wpn_type is RC_WPN_NONE. arms_kind:[%d]. seq_index:[%d]\n", arms_id(),
                       int(seq));
         e = &element(d, *e, w);
     }
     if ((e->flags & SEQF_SEL_INDEX4) && index4 != 0 && e->variants >= 0)
         e = &element(d, *e, (index4 < 0 || index4 > 13) ? 0 : index4);
-    if ((e->flags & SEQF_SEL_HOLD) && e->variants >= 0) e = &element(d, *e, motion_hold_variant(hold_kind));
+    if ((e->flags & SEQF_SEL_HOLD) && e->variants >= 0) e = &element(d, *e, motion_hold_variant(hold_kind()));
     if ((e->flags & SEQF_SEL_VARIANT) && e->variants >= 0) {
-        const ArmsMotionRow m = arms_motion_row(arms_id);
+        const ArmsMotionRow m = arms_motion_row(arms_id());
         e = &element(d, *e, seqinfo(seq).action_type == 2 ? m.variant_type2 : m.variant);
     }
     if ((e->flags & SEQF_SEL_INDEX5) && e->variants >= 0) e = &element(d, *e, index5);
@@ -241,6 +246,31 @@ const MotionSeqEntry& prd_get_motionsequence(int row, uint32_t seq, int arms_id,
     if ((e->flags & SEQF_SEL_INDEX8) && e->variants >= 0) e = &element(d, *e, index8);
     if ((e->flags & SEQF_SEL_FINAL6) && e->variants >= 0) e = &element(d, *e, (index6 < 0 || index6 > 5) ? 0 : index6);
     return *e;
+}
+}  // namespace
+
+const MotionSeqEntry& prd_get_motionsequence(int row, uint32_t seq, int arms_id, int hold_kind, int index4, int index3,
+                                             int index5, int index6, int index7, int index8) {
+    return select_entry(
+        row, seq, [arms_id] { return arms_id; }, [hold_kind] { return hold_kind; }, index4, index3, index5, index6,
+        index7, index8);
+}
+
+const MotionSeqEntry& robmotion_resolve(const RobMotion& m, bool upper, uint32_t seq, int index4) {
+    // Most entries select on neither: the weapon's id and the hold kind are walks of the arms
+    // links, so each is taken when first needed.
+    int arms = 0, hold = 0;
+    bool have_arms = false, have_hold = false;
+    auto arms_id = [&] {
+        if (!have_arms) arms = robmotion_arms_id(m), have_arms = true;
+        return arms;
+    };
+    auto hold_kind = [&] {
+        if (!have_hold) hold = robmotion_hold_kind(m), have_hold = true;
+        return hold;
+    };
+    return select_entry(upper ? m.upper_row : m.lower_row, seq, arms_id, hold_kind, index4, m.index3, m.jump_kind,
+                        m.index6, m.index7, m.index8);
 }
 
 const MotionSeqInfo& seqinfo(uint32_t seq) {
