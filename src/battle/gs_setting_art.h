@@ -29,11 +29,11 @@ constexpr GsetArtRect GSET_ART_DECIDE = {164, 200, 68, 32};       // "t_btn_kaku
 // the rank right of it (a class plate, or "Lv.999"), both the plate's height from its top,
 // then the name, centred in the space between the rank and the second line (from +10) in the
 // lobby. The pictures' places are whole pixels on the screen, so their words stay sharp.
-constexpr float GSET_ART_PANEL_HALF = 6, GSET_ART_PICTURE_PX = 2 * GSET_ART_PANEL_HALF * 2.0f;
+constexpr float GSET_ART_PANEL_HALF = 6, GSET_ART_PICTURE_PX = 2 * GSET_ART_PANEL_HALF * GSET_ART_SY;
 constexpr float GSET_ART_AVATAR_X = -47.5f, GSET_ART_RANK_X = -37.5f;
 constexpr float GSET_ART_NAME_LEFT = -26, GSET_ART_NAME_RIGHT = 8;
 // The team lists' thinner panels (8 units) and their pictures (a pixel clear above and below).
-constexpr float GSET_ART_TEAM_HALF = 4, GSET_ART_TEAM_PICTURE_PX = 2 * GSET_ART_TEAM_HALF * 2.0f - 2;
+constexpr float GSET_ART_TEAM_HALF = 4, GSET_ART_TEAM_PICTURE_PX = 2 * GSET_ART_TEAM_HALF * GSET_ART_SY - 2;
 constexpr float GSET_ART_TEAM_HALF_W = 42;  // as wide as the team lists' places
 constexpr float GSET_ART_NAME_MIDDLE = (GSET_ART_NAME_LEFT + GSET_ART_NAME_RIGHT) / 2;
 // The lobby's member places ("t_position01".."20", or "001".."010" with ten): 20 in two
