@@ -61,6 +61,18 @@ struct Handler {
     // The nodes of one entry are being drawn: a binding stays from node to node, with the
     // vertex and normal arrays on, until drop_binding at the entry's end.
     bool entry_nodes = false;
+    // A material left applied at a series' end because the next series draws the same
+    // one-submesh object with the same textures under another matrix (the entry's next node,
+    // or the next entry of the same object): its release and the series' end wait for what
+    // draws next, so a row of like draws applies it once.
+    bool hold_next = false;  // the series about to end may hold its material
+    const ObjMeshPayload* hold_pay = nullptr;
+    int hold_lod = 0;
+    uint32_t hold_light = 0;
+    const ObjMaterial* held = nullptr;
+    const ObjMeshPayload* held_pay = nullptr;
+    int held_lod = 0;
+    uint32_t held_light = 0;
     uintptr_t unit_offset[8] = {};
     float unit_matrix[8][16] = {};
 };
@@ -615,15 +627,57 @@ void fbuffer_share_depth(const FBuffer* target, const FBuffer* source) {
                                     source->depth_texture, 0);
 }
 
-void objdraw_end_meshes() {
-    const bool keep = g_h.entry_nodes && g_h.bound;
-    if (g_h.bound && !keep) unbind_vertices();
+namespace {
+
+// What a series' end does to its material: released, culling back on, no program bound.
+void end_material() {
     if (g_h.current) release_material(*g_h.current);
     g_h.current = nullptr;
-    g_h.series = false;
     glEnable(GL_CULL_FACE);
     shader_reset_params();
     shader_end();
+}
+
+void release_held() {
+    if (!g_h.held) return;
+    g_h.current = g_h.held;
+    g_h.held = nullptr;
+    g_h.held_pay = nullptr;
+    end_material();
+}
+
+// Whether two mesh payloads draw the same material state: the same object, textures,
+// replacements and feature bits, no material hooks and no morph.
+bool like_payloads(const ObjMeshPayload& a, const ObjMeshPayload& b) {
+    return a.object == b.object && a.tex_ids == b.tex_ids && a.tex_count == b.tex_count && a.flags == b.flags &&
+           !a.material_cb && !b.material_cb && !a.morph_vbs && !b.morph_vbs && a.overrides.count == b.overrides.count &&
+           std::memcmp(a.overrides.pair, b.overrides.pair, sizeof a.overrides.pair) == 0;
+}
+
+// Whether the object's level draws one submesh: every series of it applies that material.
+bool one_submesh(const ObjObject& o, int lod) {
+    if (lod < 0 || lod > 3) return false;
+    size_t n = 0;
+    for (uint32_t mi = o.lod_first[lod]; mi < o.lod_first[lod] + o.lod_count[lod] && mi < o.meshes.size(); ++mi)
+        n += o.meshes[mi].submeshes.size();
+    return n == 1;
+}
+
+}  // namespace
+
+void objdraw_end_meshes() {
+    const bool keep = g_h.entry_nodes && g_h.bound;
+    if (g_h.bound && !keep) unbind_vertices();
+    g_h.series = false;
+    if (g_h.hold_next && g_h.current) {
+        g_h.held = g_h.current;
+        g_h.held_pay = g_h.hold_pay;
+        g_h.held_lod = g_h.hold_lod;
+        g_h.held_light = g_h.hold_light;
+        g_h.current = nullptr;
+    } else {
+        end_material();
+    }
     if (keep) return;  // the next node's series turns them on again
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
@@ -646,7 +700,13 @@ void objdraw_draw_object_lod(int lod, int handler, uint32_t pass_mask, const Obj
             if (culling && !objdraw_submesh_visible(sub, nodes, pay->cull_size)) continue;
             if (!drawn) {
                 arrays_on();
-                g_h.current = nullptr;
+                if (g_h.held && lod == g_h.held_lod && like_payloads(*g_h.held_pay, *pay)) {
+                    g_h.current = g_h.held;  // applied and left for this series
+                    g_h.held = nullptr;
+                } else {
+                    release_held();
+                    g_h.current = nullptr;
+                }
                 g_h.series = true;
                 drawn = true;
             }
@@ -754,9 +814,19 @@ void mult_matrix(const float* m) {
 uint8_t g_last_key = 0;
 bool g_mrt = false;  // the opaque sub-pass draws into the light frame buffer
 
-void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask, const ObjDrawEntry* prev) {
+// Whether entry `e` draws its nodes through the material state a series of `pay` at `lod`
+// leaves (see Handler::held).
+bool draws_held(const ObjDrawEntry& e, uint32_t mask, const ObjMeshPayload* pay, int lod, uint32_t light_word) {
+    // The same light: applying another sets the bound program's local rows.
+    return pay && e.type == 1 && (e.pass_bits & mask) && !e.callbacks && e.lod == lod &&
+           (e.light_word & 0xFF) == (light_word & 0xFF) &&
+           objset_get_object(e.object_id) && like_payloads(*pay, *static_cast<const ObjMeshPayload*>(e.payload));
+}
+
+void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask, const ObjDrawEntry* prev, const ObjDrawEntry* next) {
     if (!(e.pass_bits & mask)) return;
     if (e.type <= 1 && !objset_get_object(e.object_id)) return;  // its set went away
+    if (g_h.held && !draws_held(e, mask, g_h.held_pay, g_h.held_lod, g_h.held_light)) release_held();
     if (e.type == 4) {
         const ObjEffectBatch* before = prev && prev->type == 4 ? static_cast<const ObjEffectBatch*>(prev->payload) : nullptr;
         render_imports().effect_draw(static_cast<const ObjEffectBatch*>(e.payload), before);
@@ -787,6 +857,10 @@ void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask, const ObjDrawEnt
         glMatrixMode(GL_MODELVIEW);
         // The nodes draw the same meshes: the vertex binding stays from one to the next.
         g_h.entry_nodes = true;
+        // A one-submesh object's material stays applied from node to node, and on to the next
+        // entry when it draws the same.
+        const bool holds = !shadow && !e.callbacks && like_payloads(*p, *p) && one_submesh(*p->object, e.lod);
+        const bool next_holds = holds && next && draws_held(*next, mask, p, e.lod, e.light_word);
         for (const ObjDrawNode* n = e.first; n; n = n->next) {
             glPushMatrix();
             if (n->matrix_count == 1) mult_matrix(n->matrices);
@@ -799,7 +873,12 @@ void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask, const ObjDrawEnt
                 g_h.program_override = saved;
             } else {
                 if ((p->flags & 1) || g_mrt) shader_set_param(3, 1);
+                g_h.hold_next = holds && (n->next || next_holds);
+                g_h.hold_pay = p;
+                g_h.hold_lod = e.lod;
+                g_h.hold_light = e.light_word;
                 objdraw_draw_object_lod(e.lod, 1, e.pass_bits & mask, p, 1, n);
+                g_h.hold_next = false;
             }
             glPopMatrix();
         }
@@ -852,10 +931,11 @@ void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask, const ObjDrawEnt
 
 void draw_list(std::vector<ObjDrawEntry*>& list, int kind, uint32_t mask) {
     const ObjDrawEntry* prev = nullptr;
-    for (ObjDrawEntry* e : list) {
-        draw_entry(*e, kind, mask, prev);
-        prev = e;
+    for (size_t i = 0; i < list.size(); ++i) {
+        draw_entry(*list[i], kind, mask, prev, i + 1 < list.size() ? list[i + 1] : nullptr);
+        prev = list[i];
     }
+    release_held();
 }
 
 void sort_desc(std::vector<ObjDrawEntry*>& l) {

@@ -890,3 +890,61 @@ TEST_F(ObjSeriesGl, TheNodesOfOneEntryDrawLikeTheirObjectsAlone) {
     objset_free(0);
     shader_term();
 }
+
+// Entries of one single-submesh object in a row keep its material applied from one to the
+// next; each box still looks as it does drawn alone, and an entry whose textures are
+// replaced (a grey texture for the white one) draws its own, with no program and with BLINN.
+class ObjRowGl : public ObjDeformGl {
+protected:
+    std::vector<ObjWriteObject> boxes_objects() override {
+        ObjWriteObject a = box("row", 0.3f), b = box("row_blinn", 0.3f);
+        b.program = "BLINN";
+        return {a, b};
+    }
+    DbhdEntries objdb_entries() override { return {{"row", 0x0}, {"row_blinn", 0x1}}; }
+};
+
+TEST_F(ObjRowGl, EntriesOfOneObjectInARowDrawLikeEachAlone) {
+    if (!gl3d()) GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(shaded_scene(100, 200, true));
+    std::vector<uint8_t> texels(32 * 32, 0x60);
+    Texture grey_out{};
+    const Texture* grey = texture_create_l8_32(&grey_out, texels.data());
+    ASSERT_NE(grey, nullptr);
+    float left[16], right[16];
+    box_matrix(-45, left);
+    box_matrix(-45, right);
+    left[3] = -0.7f;
+    right[3] = 0.7f;
+    // Each box at its matrix, the right one's white texture replaced when asked.
+    auto put = [&](int32_t id, const float* m, bool replaced) {
+        objdraw_set_matrix(m);
+        objdraw_state.overrides = ObjTexOverride{};
+        if (replaced) tex_override_add(&objdraw_state.overrides, 0x100, grey->id);
+        put_obj_immediate(id);
+        objdraw_state.overrides = ObjTexOverride{};
+    };
+    for (const int32_t id : {0x0, 0x1})
+        for (const bool replaced : {false, true}) {
+            SCOPED_TRACE(testing::Message() << id << (replaced ? " replaced" : ""));
+            const std::vector<uint8_t> a = frame("row_left", [&] { put(id, left, false); });
+            const std::vector<uint8_t> b = frame("row_right", [&] { put(id, right, replaced); });
+            const std::vector<uint8_t> ab = frame("row_both", [&] {
+                put(id, left, false);
+                put(id, right, replaced);
+            });
+            EXPECT_FALSE(background(a, 20, 32));
+            EXPECT_FALSE(background(b, 44, 32));
+            int differ = 0;
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x) {
+                    const std::vector<uint8_t>& alone = x < kSide / 2 ? a : b;
+                    const size_t at = (size_t(y) * kSide + size_t(x)) * 4;
+                    for (int c = 0; c < 3; ++c) differ += ab[at + size_t(c)] != alone[at + size_t(c)];
+                }
+            EXPECT_EQ(differ, 0);
+        }
+    texture_release(const_cast<Texture*>(grey));
+    objset_free(0);
+    shader_term();
+}
