@@ -213,7 +213,9 @@ bool cstm_commit_custom(const CustomData* cd) {
     save_slot_store_pdata(0, 0);
     if (!save_slot_write_card(nullptr)) return false;
     const CustomData& now = pdata_current().custom;
-    log_print(13, "cstm: robot stored for the card: parts and colours %u/%u %u/%u %u/%u %u/%u\n", cd_part(now, 0),
+    // Pairs set apart by commas: eight numbers joined by single marks read to the log's
+    // masking as an access code.
+    log_print(13, "cstm: robot stored for the card: parts and colours %u/%u, %u/%u, %u/%u, %u/%u\n", cd_part(now, 0),
               cd_colour(now, 0), cd_part(now, 1), cd_colour(now, 1), cd_part(now, 2), cd_colour(now, 2), cd_part(now, 3),
               cd_colour(now, 3));
     return true;

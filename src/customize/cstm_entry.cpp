@@ -93,7 +93,9 @@ bool cstm_player_robot_parts(int player, uint16_t items[4][2]) {
     if (!cstm_entry_custom_parts(cstm_player_owner(player), items)) return false;
     if (player >= 0 && player == get_local_player_index()) {
         CustomData pilot{};
-        log_print(13, "battle: the pilot's robot (player %d, %s): parts and colours %u/%u %u/%u %u/%u %u/%u\n", player,
+        // Pairs set apart by commas: eight numbers joined by single marks read to the log's
+        // masking as an access code.
+        log_print(13, "battle: the pilot's robot (player %d, %s): parts and colours %u/%u, %u/%u, %u/%u, %u/%u\n", player,
                   pilot_custom_data(player, &pilot) ? "player data" : "starting set", items[0][0], items[0][1],
                   items[1][0], items[1][1], items[2][0], items[2][1], items[3][0], items[3][1]);
     }

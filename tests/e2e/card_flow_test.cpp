@@ -1056,7 +1056,7 @@ std::vector<unsigned> parts_logged(const std::string& log, const std::string& pr
     if (at == std::string::npos) return v;
     std::string line = log.substr(at + prefix.size(), log.find('\n', at) - at - prefix.size());
     for (char& c : line)
-        if (c == '/') c = ' ';
+        if (c == '/' || c == ',') c = ' ';
     std::istringstream in(line);
     unsigned n;
     while (in >> n) v.push_back(n);
