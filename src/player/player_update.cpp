@@ -16,6 +16,7 @@
 #include "bot/bot_robot_preset.h"
 #include "bot/bot_self_record.h"
 #include "bot/bot_work.h"
+#include "card/card_services.h"
 #include "core/battlesetup.h"
 #include "enemy/ene_hits.h"
 #include "enemy/ene_id.h"
@@ -92,7 +93,12 @@ bool PlayerSystem::enter_local(int index, bool bot, int team, const char* name, 
     w.flags = pflag::HERE | pflag::ENTERED | pflag::PRESENCE | (bot ? pflag::BOT : 0u);
     w.flags2 = pflag2::IN_HITS | pflag2::SYNCED;
     w.bot_index = bot ? index : -1;
-    if (!bot) set_local_player(index);
+    if (!bot) {
+        set_local_player(index);
+        // The pilot's class is the player data's (the card's), as the lobby showed it: the
+        // cockpit's plate and the entry form other cabinets read take it from the record.
+        w.rank = pdata_get_class();
+    }
     if (name) {
         std::strncpy(w.name, name, sizeof w.name - 1);
         w.name[sizeof w.name - 1] = 0;

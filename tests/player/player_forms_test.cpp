@@ -10,6 +10,8 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "base/task.h"
+#include "card/card_services.h"
+#include "card/pdata.h"
 #include "netform/convert.h"
 #include "netform/forms.h"
 #include "player/player_system.h"
@@ -142,6 +144,22 @@ TEST(PlayerForms, EntryDownRevivalAndLeave) {
 // pilot's place often comes in the same frame. The pilot leaves (the entry it came by is no
 // pending entry to cancel), and the bot's entry, kept across the emptied record, brings the
 // bot in on its own team and count.
+TEST(PlayerForms, ThePilotsClassIsThePlayerDatasInItsRecordAndItsEntryForm) {
+    // A class-5 card: the cockpit's plate reads the record's class, other cabinets the form's.
+    PlayerStats st;
+    st.b[pdstats::RANK] = 5;
+    pdata_set_stats(st);
+    Cabinet c;
+    c.p->enter_local(kOwn, false, 0, "own");
+    c.p->enter_local(kOwn + 1, true, 0, "BOT02");
+    EXPECT_EQ(c.rec(kOwn).rank, 5);
+    EXPECT_EQ(c.rec(kOwn + 1).rank, 0) << "a bot is not the card's pilot";
+    NetForm_GameIn5 f;
+    ASSERT_TRUE(c.p->build_game_in(-1, f));
+    EXPECT_EQ(f.rank, 5);
+    pdata_set_stats(PlayerStats{});
+}
+
 TEST(PlayerForms, ALeaveOfThePlacesOwnCountEndsItAndTheBotComingWithItEntersNext) {
     for (const bool bot_comes : {false, true}) {
         Cabinet c = cabinet_with_remote();  // in by entry 7, team 1
