@@ -153,6 +153,9 @@ const std::vector<FeedArtEndWord> kEndWords = {
     {"end_mission_r", "作戦終了"},      {"np_complete", "NP達成"}};
 const std::vector<FeedArtEndWord> kBannerWords = {
     {"win", "勝利"}, {"win_sp", "大勝利"}, {"lose", "敗北"}, {"lose_sp", "大敗北"}};
+const std::vector<FeedArtEndWord> kStatusWords = {
+    {"down", "ダウン"},       {"dead", "撃墜"},        {"start", "作戦開始"},   {"restart", "再出撃"}, {"recover", "復帰"},
+    {"scr_comp", "COMPLETE"}, {"scr_exce", "EXCELLENT"}, {"scr_cool", "COOL"}, {"scr_fin", "FINISH"}};
 
 // The team information and wave ranking rows (one layout with the feed). A row's plate is
 // drawn about its region's centre; the panels' bases stand behind the rows at their places.
@@ -433,6 +436,7 @@ bool feed_art_add_row_icons(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
 
 const std::vector<FeedArtEndWord>& feed_art_end_words() { return kEndWords; }
 const std::vector<FeedArtEndWord>& feed_art_banner_words() { return kBannerWords; }
+const std::vector<FeedArtEndWord>& feed_art_status_words() { return kStatusWords; }
 
 std::vector<AetWScene> feed_art_layout_bank(std::vector<AetWScene> scenes) {
     aet_w_place(scenes, 2, feed_scene());

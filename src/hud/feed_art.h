@@ -46,6 +46,10 @@ const std::vector<FeedArtEndWord>& feed_art_end_words();
 constexpr float kFeedArtBannerWordX = 412, kFeedArtBannerWordY = 300, kFeedArtBannerWordW = 200, kFeedArtBannerWordH = 60;
 constexpr int FEED_ART_BANNER_SIZE = 40;
 const std::vector<FeedArtEndWord>& feed_art_banner_words();
+// The banner's other words on the same plate (down, destroyed, start, restart, recovery and
+// the score-attack grades), at FEED_ART_STATUS_SIZE so the longest grade fits the plate.
+constexpr int FEED_ART_STATUS_SIZE = 32;
+const std::vector<FeedArtEndWord>& feed_art_status_words();
 constexpr float kFeedArtLoopStart = 20, kFeedArtLoopEnd = 70, kFeedArtLoopFrames = 90;
 // The field markers' deploy countdown: ten seconds, its play head at the seconds gone.
 constexpr float kFeedArtCountdownFrames = 600;

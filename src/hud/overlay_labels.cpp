@@ -106,6 +106,9 @@ std::vector<TextArtPlaced> overlay_art_label_buttons(std::vector<AetWScene>& com
     if (common.size() > 3)  // the battle's result on the status banner
         for (const FeedArtEndWord& e : feed_art_banner_words())
             label(common[3], e.comp, std::string("hud_lbl_") + e.comp, e.text, kInkDark, out, FEED_ART_BANNER_SIZE);
+    if (common.size() > 3)  // and its other words: the pilot's state, the start, the score-attack grades
+        for (const FeedArtEndWord& e : feed_art_status_words())
+            label(common[3], e.comp, std::string("hud_lbl_") + e.comp, e.text, kInkDark, out, FEED_ART_STATUS_SIZE);
     return out;
 }
 

@@ -829,6 +829,16 @@ TEST(TestBattle, TheAetherBattleClosesOnItsEndSceneAndTheResultsFollow) {
     // the robot sees the field's walls there in both).
     Picture first;
     ASSERT_TRUE(picture_read(early, &first));
+    // As the scene opens, the status banner's plate carries the battle's score-attack grade
+    // (it was a bare light plate).
+    bool graded = false;
+    for (const char* grade : {"scr_comp", "scr_exce", "scr_cool", "scr_fin"}) {
+        const TextArtPlaced* w = end_word(grade);
+        ASSERT_NE(w, nullptr) << grade;
+        EXPECT_LE(w->x + w->label.w, int(kFeedArtBannerWordX + kFeedArtBannerWordW)) << grade;
+        graded = graded || label_legible(first, *w);
+    }
+    EXPECT_TRUE(graded) << "no grade on the banner as the end scene opens";
     const auto sky_share = [](const Picture& q) {
         int sky = 0, all = 0;
         for (int y = 96; y < 160; y += 2)
