@@ -164,6 +164,6 @@ void setup_teardown() {
     s.notice_open = false;
     const int loads = cstm_battle_loaders_release();
     if (notice || loads > 0)
-        log_print(13, "battle set-up: teardown closed %d notice and released %d robot loads\n", notice ? 1 : 0, loads);
+        log_print(13, "battle set-up: teardown released %d robot loads%s\n", loads, notice ? " and closed the notice" : "");
 }
 
