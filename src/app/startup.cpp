@@ -24,6 +24,7 @@
 #include "card/gamepoints.h"
 #include "card/opsetting.h"
 #include "app/app_main.h"
+#include "core/battlesetup.h"
 #include "core/core_imports.h"
 #include "core/frametiming.h"
 #include "core/genparam.h"
@@ -34,6 +35,7 @@
 #include "venue/updsvc.h"
 #include "core/strtbl.h"
 #include "core/syssvc.h"
+#include "customize/battle_loading.h"
 #include "customize/customize_imports.h"
 #include "customize/lifecycle.h"
 #include "effect/effect_imports.h"
@@ -263,6 +265,7 @@ constexpr Row kStartup[] = {
     {"objective",        objective_install,  nullptr,                    nullptr,                  {}},
     {"screens",          screens_install,    nullptr,                    nullptr,                  {}},
     {"start-up tasks",   nullptr,            run<app_open_tasks>,        tasks_down,               {}},
+    {"battle set-up",    nullptr,            run<setup_init>,            setup_teardown,           {}},
     {"field collision",  nullptr,            run<fldcol_db_load>,        fldcol_db_free,           {.step = fldcol_frame_step, .draw_end = light_effects_end}},
     {"text",             nullptr,            run<text_init>,             txt_fonts_free,           {}},
 };

@@ -159,8 +159,11 @@ void setup_random_update() {
 
 void setup_teardown() {
     BattleSetup& s = battle_setup();
-    if (s.notice_open) notice_close();
+    const bool notice = g_notice >= 0;
+    notice_close();
     s.notice_open = false;
-    cstm_battle_loaders_release();
+    const int loads = cstm_battle_loaders_release();
+    if (notice || loads > 0)
+        log_print(13, "battle set-up: teardown released %d robot loads%s\n", loads, notice ? " and closed the notice" : "");
 }
 

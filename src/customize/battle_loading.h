@@ -12,6 +12,9 @@ void setup_load_release();
 void setup_release();
 // The shared random table's index from the scene's clock, once a frame of the battle.
 void setup_random_update();
+// At the process's end, before the tasks close (the notice is a popup window) and the
+// object sets go (the robot loads hold them): the failure's notice closed, both robot loads
+// released.
 void setup_teardown();
 
 extern const char* const setup_load_failed_text;

@@ -234,7 +234,9 @@ bool cstm_battle_loader_robot(CustomData* out) {
     return true;
 }
 
-void cstm_battle_loaders_release() {
+int cstm_battle_loaders_release() {
+    const int held = (g_battle_own.state != 0) + (g_battle_default.state != 0);
     custom_loader_release_if_used(&g_battle_own);
     custom_loader_release_if_used(&g_battle_default);
+    return held;
 }

@@ -47,7 +47,7 @@ void custom_loader_slot_free(const uint16_t ids[2]);
 // it loads and releases both with the battle's scene data.
 void cstm_battle_loader_start(bool own);
 bool cstm_battle_loader_step(bool own);  // true while loading
-void cstm_battle_loaders_release();
+int cstm_battle_loaders_release();  // how many of the two held a load
 // The robot the battle set-up loads for this cabinet's pilot (the starting set without a
 // card, its colour drawn once); false when no load was started since the last release.
 bool cstm_battle_loader_robot(CustomData* out);

@@ -39,6 +39,7 @@
 #include "netservice/ah/resolver.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "venue/updsvc.h"
 #include "netservice/ntlg.h"
 
 namespace {
@@ -393,6 +394,7 @@ void NetworkTask::draw_info() {
     SenderIF* cur = front_sender();
     const bool link_down = link_monitor_is_down();
     net_extend_image_draw();
+    fetcher_info_page();  // the board's download status, on a server cabinet with debug flag 17
     if (!debug_flag_test(17)) return;
     // The information page, through the debug output.
     char line[160];

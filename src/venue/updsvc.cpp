@@ -605,6 +605,15 @@ void fetcher_info_page() {
     if (t.empty()) return;
     txt_reset(10);
     txt_set_size(12.0f, 12.0f);
+    // Its values start past the longest label (each label ends in a carriage return, which
+    // goes to the tab column), and it reads over the authentication page that the same flag
+    // shows from 320, 32: on a box, above that page's priority (27).
+    txt_set_tab(16.0f);
+    txt_set_priority(28.0f);
+    int32_t rect[4];
+    txt_locate(350.0f, 50.0f);
+    txt_measure(rect, t.c_str());
+    txt_draw_box(rect, 4.0f, 0xC0000000u);
     txt_locate(350.0f, 50.0f);
     txt_print(t.c_str());
 }

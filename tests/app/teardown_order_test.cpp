@@ -27,6 +27,8 @@ TEST(TeardownOrder, UndoesEachRowBeforeWhatItStillUses) {
         const char* why;
     };
     const Case cases[] = {
+        {"battle set-up", "start-up tasks", "the failed loading's notice is a window of the popup task"},
+        {"battle set-up", "model", "the battle's robot loads hold object sets"},
         {"start-up tasks", "field collision", "the stage objects' exit destroys their collision bodies"},
         {"start-up tasks", "scene objects", "the stage objects' exit destroys their scene objects"},
         {"start-up tasks", "effect", "the effect tasks' exits still reach their particles"},

@@ -132,3 +132,45 @@ TEST_F(BattleLoading, ASceneThatNeverComesGivesUpWithANoticeThenAWipe) {
     EXPECT_EQ(wipe_at, last_open + 1) << "the wipe starts as the notice closes";
     EXPECT_FALSE(robots_loaded()) << "no robot load starts without the scene";
 }
+
+// The set-up's teardown at the process's end: the robots' sets given back (the scene's stay
+// with its last user), the failure's notice closed; a set-up started again after it loads.
+TEST_F(BattleLoading, TeardownGivesBackTheRobotsAndClosesTheNoticeAndALoadingAfterItRuns) {
+    auto load_to_the_end = [&] {
+        int frames = 0;
+        while (frame() && ++frames < 200) {
+        }
+        ASSERT_LT(frames, 200);
+        ASSERT_EQ(battle_setup().load_failed, 0);
+        ASSERT_TRUE(robots_loaded());
+    };
+    setup_load_start();
+    ASSERT_NO_FATAL_FAILURE(load_to_the_end());
+    ASSERT_GT(objset_references(robot_set), 0);
+    setup_teardown();
+    EXPECT_FALSE(robots_loaded());
+    EXPECT_EQ(objset_references(robot_set), 0);
+    EXPECT_EQ(scn_loaded_stage(), kStage) << "the scene data is its last user's to free";
+    setup_load_release();
+    EXPECT_EQ(CstmDemoRom::sets_held(), 0);
+
+    // Given up on a scene that never comes: the notice is up when the program ends.
+    setup_init();
+    setup_load_start();
+    const int limit = int(30.0f * nominal_fps);
+    for (int f = 0; f < limit + 5 && !battle_setup().notice_open; ++f) frame(true);
+    ASSERT_TRUE(battle_setup().notice_open);
+    run_tasks();
+    ASSERT_GT(popup_window_count(), 0);
+    setup_teardown();
+    EXPECT_FALSE(battle_setup().notice_open);
+    for (int f = 0; f < 60 && popup_window_count() > 0; ++f) run_tasks();
+    EXPECT_EQ(popup_window_count(), 0) << "the notice closed";
+    setup_load_release();
+
+    setup_init();
+    EXPECT_EQ(battle_setup().load_refs, 0);
+    setup_load_start();
+    ASSERT_NO_FATAL_FAILURE(load_to_the_end());
+    EXPECT_EQ(scn_loaded_stage(), kStage);
+}

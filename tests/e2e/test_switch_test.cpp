@@ -55,3 +55,40 @@ TEST(TestSwitch, AttractToTheTestMenuAndBack) {
         }
     EXPECT_GT(dark, size_t(pic.w) * size_t(pic.h) / 2) << "the test menu is drawn on black";
 }
+
+// The TEST switch while a battle loads: the run's end gives back the robot loads the set-up
+// holds before its tasks close and the object sets go, and the program started again after
+// the test menu loads the next battle's robots and plays it.
+TEST(TestSwitch, DuringABattlesLoadingTheRobotLoadsAreReleasedAndTheNextBattleLoads) {
+    Program p;
+    ASSERT_TRUE(p.start({"-log14"}, {p.input_script("0 wait-mode loading 600\n"
+                                                    "60 test tap\n"
+                                                    "61 wait-mode test-menu 300\n"
+                                                    "120 test tap   # the cursor starts on EXIT\n"
+                                                    "121 wait-mode game-loop 600\n"),
+                                     {"QVD_TEST_BATTLE", "0"},
+                                     {"QVD_TEST_UNPACED", "1"}}));
+    ASSERT_TRUE(p.wait_for_log("line 5: mode game-loop entered", 600000)) << p.output();
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    const std::string& log = r.log;
+    const size_t loading = log.find("change_mode(11 LOADING)");
+    const size_t left = log.find("dest_application...(test=1)");
+    const size_t released = log.find("battle set-up: teardown released 2 robot loads", left == std::string::npos ? 0 : left);
+    const size_t menu = log.find("system mode 13 (test menu)");
+    const size_t again = log.find("starts the program again in game mode");
+    ASSERT_NE(loading, std::string::npos) << log;
+    ASSERT_NE(left, std::string::npos) << log;
+    ASSERT_NE(released, std::string::npos) << "both robot loads given back at the end" << log;
+    ASSERT_NE(menu, std::string::npos) << log;
+    ASSERT_NE(again, std::string::npos) << log;
+    EXPECT_LT(loading, left);
+    EXPECT_LT(released, menu);
+    EXPECT_LT(menu, again);
+    // The next run loads the pilot's and the starting robot again and its battle starts.
+    const size_t robot = log.find("battle set-up: loading the starting robot", again);
+    EXPECT_NE(robot, std::string::npos) << log.substr(again);
+    EXPECT_NE(log.find("change_mode(14 GAME_LOOP)", again), std::string::npos) << log.substr(again);
+}
