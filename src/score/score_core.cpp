@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/log.h"
+#include "base/stable_sort.h"
 #include "base/util.h"
 #include "base/task.h"
 #include "card/card_services.h"
@@ -724,19 +725,16 @@ int score_best_of_team_kind(int team, int kind) {
 
 namespace {
 
-void rank_insert(RankList& l, int id, const RankKey* keys) {
-    int pos = l.count;
-    for (int k = 0; k < l.count; ++k) {
-        const int r = compare_keys(keys[id], keys[l.entries[k].player]);
-        if (r > 0) {
-            pos = k;
-            break;
-        }
-        if (r == 0) ++l.entries[k].ties;
-    }
-    for (int k = l.count; k > pos; --k) l.entries[k] = l.entries[k - 1];
-    l.entries[pos] = RankEntry{int8_t(id), 0, -1, 0};
-    ++l.count;
+// Appends the next player of the best-first order; the ties are counted once the list is
+// whole (rank_ties).
+void rank_append(RankList& l, int id) { l.entries[l.count++] = RankEntry{int8_t(id), 0, -1, 0}; }
+
+// Each entry's ties: the equal entries after it (equal keys lie side by side in a best-first
+// list), as inserting the players one by one counts them.
+void rank_ties(RankList& l, const RankKey* keys) {
+    for (int k = l.count - 2; k >= 0; --k)
+        if (compare_keys(keys[l.entries[k].player], keys[l.entries[k + 1].player]) == 0)
+            l.entries[k].ties = int8_t(l.entries[k + 1].ties + 1);
 }
 
 void rank_places(RankList& l) {
@@ -758,17 +756,30 @@ void rank_places(RankList& l) {
 
 }  // namespace
 
+// The lists are those of inserting each present player in turn before the first strictly
+// worse entry: a stable best-first sort of the players, which the team lists take in its
+// order. One sort takes about a third of the key comparisons of the insertions.
 int score_rank_build(RankTable& t, int criterion) {
     t = RankTable();
     RankKey keys[kScorePlayers];
+    int order[kScorePlayers], scratch[kScorePlayers];
+    size_t n = 0;
     for (int i = 0; i < kScorePlayers; ++i) {
         if (!present(i)) continue;
         keys[i] = rank_key(i, criterion);
-        const int team = get_player_team(i);
-        if (team == 0 || team == 1) rank_insert(t.lists[team], i, keys);
-        rank_insert(t.lists[2], i, keys);
+        order[n++] = i;
     }
-    for (RankList& l : t.lists) rank_places(l);
+    base::stable_sort_with(order, n, scratch, [&](int a, int b) { return compare_keys(keys[a], keys[b]) > 0; });
+    for (size_t k = 0; k < n; ++k) {
+        const int i = order[k];
+        const int team = get_player_team(i);
+        if (team == 0 || team == 1) rank_append(t.lists[team], i);
+        rank_append(t.lists[2], i);
+    }
+    for (RankList& l : t.lists) {
+        rank_ties(l, keys);
+        rank_places(l);
+    }
     return t.lists[0].count + t.lists[1].count;
 }
 
