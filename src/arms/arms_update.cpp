@@ -171,11 +171,40 @@ bool solo_ride(const ArmsUnit& u) {
     return w && w->ridden_object != -1;
 }
 
+// What a settled unit's update reads of its owner's record. In the walk it is taken once an
+// owner rather than once a unit (an owner has a dozen and more units, nearly all settled):
+// within the walk only an awake unit's update runs code that may write an owner's record, so
+// each such update, and each walk's start, makes the kept values stale (`g_owner_epoch`).
+struct OwnerInputs {
+    uint64_t epoch = 0;
+    float divisor = 1.0f;
+    bool ride = false;
+};
+OwnerInputs g_owner_inputs[kPlayerCount];
+uint64_t g_owner_epoch = 1;
+
+OwnerInputs live_owner_inputs(const ArmsUnit& u) {
+    OwnerInputs o;
+    o.divisor = spread_divisor(owner_work(u));
+    o.ride = solo_ride(u);
+    return o;
+}
+
+OwnerInputs owner_inputs(const ArmsUnit& u) {
+    if (!g_walk.valid || !arms_owner_is_player(u.owner)) return live_owner_inputs(u);
+    OwnerInputs& kept = g_owner_inputs[u.owner];
+    if (kept.epoch != g_owner_epoch) {
+        kept = live_owner_inputs(u);
+        kept.epoch = g_owner_epoch;
+    }
+    return kept;
+}
+
 bool still_settled(const ArmsUnit& u) {
     if (u.flags != u.settled_flags || u.flags2 != u.settled_flags2 || !frame_step_settles()) return false;
-    if (solo_ride(u) != bool(u.flags2 & 0x4)) return false;
-    const float o = spread_divisor(owner_work(u));
-    return std::memcmp(&o, &u.settled_divisor, sizeof o) == 0;
+    const OwnerInputs o = owner_inputs(u);
+    if (o.ride != bool(u.flags2 & 0x4)) return false;
+    return std::memcmp(&o.divisor, &u.settled_divisor, sizeof o.divisor) == 0;
 }
 
 bool g_rest_check = false;
@@ -291,6 +320,7 @@ void update(ArmsUnit& u, bool allow_rest) {
         if (allow_rest && still_settled(u)) return;
         u.settled = 0;
     }
+    ++g_owner_epoch;  // this update may write its owner's record or another's
     const RestWrites was = rest_writes(u);
     u.flags &= ~aflag::FIRED;
     if (player_battle_kind() == kBattleKindSolo && arms_owner_is_player(u.owner)) {
@@ -377,6 +407,7 @@ ArmsRestCheck arms_rest_check_result() { return g_rest_result; }
 
 void arms_units_walk_begin() {
     g_walk.valid = false;
+    ++g_owner_epoch;
     g_walk.step_settles = frame_step_settles();
     g_walk.solo = solo_battle();
     g_walk.valid = true;

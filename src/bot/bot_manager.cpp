@@ -1,6 +1,7 @@
 // The bot task and manager: the pool, the shared stage data and the schedule.
 #include "bot/bot_manager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -51,6 +52,19 @@ Manager g_mgr;
 PadState g_idle_pad{};   // what a bot place without a record reads
 
 bool active() { return (g_mgr.flags & BOTMGR_ACTIVE) != 0; }
+
+// The players' records while a caller holds them: the pool's first assigned record of each
+// player, taken in one walk on the first lookup (a knowledge update asks it for every
+// opponent, each lookup a walk over 24 records of their own lines). Assigning, releasing
+// and the task's end drop it; nothing else changes a record's player or assigned flag.
+struct PlayersHold {
+    int depth = 0;
+    bool built = false;
+    BotWork* of[kPlayerCount] = {};
+};
+PlayersHold g_players_hold;
+
+void players_hold_drop() { g_players_hold.built = false; }
 
 int ticks_this_frame() {
     const int n = int(frame_step_scale);
@@ -146,6 +160,7 @@ void bot_manager_update() {
 
 void bot_manager_end() {
     if (!active()) return;
+    players_hold_drop();
     for (BotWork& b : g_pool) {
         b.flags &= ~uint32_t(BOT_ASSIGNED | BOT_STARTED);
         if (b.flags & BOT_BUILT) {
@@ -182,6 +197,7 @@ BotWork* bot_work_take_free() {
 
 void bot_work_assign(int player, int level, BotWork* w, int grade) {
     if (!w) return;
+    players_hold_drop();
     // Field by field: the runner and the knowledge holder (with its chat queues) are kept.
     w->flags = (w->flags & kKeptWorkFlags) | BOT_ASSIGNED;
     w->player = player;
@@ -203,6 +219,7 @@ void bot_work_assign(int player, int level, BotWork* w, int grade) {
 
 void bot_work_release(BotWork* w) {
     if (!active() || !bot_work_validate(w)) return;
+    players_hold_drop();
     w->flags &= ~uint32_t(BOT_ASSIGNED | BOT_STARTED);
     // The robot is no longer this bot's: the battle report measures no goal of it.
     brep_goal(w->player, false, nullptr);
@@ -268,8 +285,25 @@ int bot_work_get_aim_point(const BotWork* w, float out[3]) {
 }
 
 // The pool record assigned to a player: the free record taken first, not the player's number.
+void bot_work_players_hold(bool on) {
+    PlayersHold& h = g_players_hold;
+    h.depth = on ? h.depth + 1 : std::max(0, h.depth - 1);
+    if (h.depth == 0) h.built = false;
+}
+
 BotWork* bot_work_of_player(int player) {
     if (!active() || player < 0) return nullptr;
+    PlayersHold& h = g_players_hold;
+    if (h.depth > 0 && player < kPlayerCount) {
+        if (!h.built) {
+            std::fill(h.of, h.of + kPlayerCount, nullptr);
+            for (BotWork& b : g_pool)
+                if ((b.flags & BOT_ASSIGNED) && b.player >= 0 && b.player < kPlayerCount && !h.of[b.player])
+                    h.of[b.player] = &b;
+            h.built = true;
+        }
+        return h.of[player];
+    }
     for (BotWork& b : g_pool)
         if ((b.flags & BOT_ASSIGNED) && b.player == player) return &b;
     return nullptr;

@@ -47,6 +47,9 @@ void bot_work_release(BotWork* work);
 BotWork* bot_work_validate(BotWork* work);
 BotWork* bot_work_at(int index);   // pool record 0..23 (tests, the player code's release)
 BotWork* bot_work_of_player(int player);   // the record assigned to a player, null none
+// While held (nested), bot_work_of_player answers from one walk of the pool; a caller holds
+// it over lookups that assign or release no record.
+void bot_work_players_hold(bool on);
 int bot_count_assigned();
 void bot_team_alert(int team);
 int32_t bot_alert_timer(int team);

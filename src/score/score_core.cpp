@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/log.h"
+#include "base/stable_sort.h"
 #include "base/util.h"
 #include "base/task.h"
 #include "card/card_services.h"
@@ -543,7 +544,10 @@ struct Weights {
     int64_t operator()(int i) const { return t[i]; }
 };
 
+// Each sum answers a kind it has no part in, and reads only its own part for the others:
+// the adder asks every kind's sums after each event.
 int64_t sum_a(const ScoreRecord& r, int kind) {
+    if (kind >= 0 && kind <= 5 && kind != 1) return 0;
     const Weights W;
     const bool coop = score_is_coop();
     const int64_t k1 = (coop ? W(6) * r.kills : W(0) * (int64_t(r.kills) - r.cpu_kills) + W(8) * r.cpu_kills) +
@@ -557,32 +561,38 @@ int64_t sum_a(const ScoreRecord& r, int kind) {
 }
 
 int64_t sum_b(const ScoreRecord& r, int kind) {
+    if (kind >= 0 && kind <= 5 && kind != 2 && kind != 4) return 0;
     const Weights W;
+    const int64_t k4 = W(112) * r.last_point_captures;
+    if (kind == 4) return k4;
     const int64_t w = (g_env.battle_kind == 0 || (g_env.flow_flags & cflag::BEGINNER_GROUP)) ? W(2) : W(1);
     const int64_t k2 = w * (int64_t(r.aether_last_frame) + r.aether_gain_last_frame) + W(55) * r.front_supports +
                        W(53) * r.point_supports + W(48) * r.exclusive_thwarts + r.capture_share_pts + r.capture_chain_pts;
-    const int64_t k4 = W(112) * r.last_point_captures;
     if (kind == 2) return k2;
-    if (kind == 4) return k4;
-    if (kind >= 0 && kind <= 5) return 0;
     return k2 + k4 + W(47) * r.exclusives + W(109) * r.detector_shutdowns + W(108) * r.detector_captures +
            r.zako_phase_pts + r.keeping_pts + r.spare_b;
 }
 
 int64_t sum_c(const ScoreRecord& r, int kind) {
     const Weights W;
-    int64_t k[6];
-    k[0] = W(106) * r.comeback_steps + r.stalemate_bonus_pts + r.stalemate_pts + r.core_attack_pts + r.core_pts;
-    k[1] = W(51) * r.raid_steps + W(5) * r.kill_supports + r.machine_damage_pts;
-    k[2] = W(12) * r.plant_defences + W(25) * r.revives + W(23) * r.repairs + W(113) * r.reversal_assists + r.ammo_pts;
-    k[3] = r.detection_pts;
-    k[4] = W(49) * r.backattack_thwarts + W(50) * r.intrusion_thwarts + W(13) * r.base_defences;
-    k[5] = W(120) * r.driver_supports + W(33) * r.driver_bonuses + W(121) * r.wl_secures + W(115) * r.marker_hits +
-           W(114) * r.bunker_r_defences + W(66) * r.joint_advances + W(64) * r.advance_supports +
-           W(63) * r.bunker_destroys + W(60) * r.escorts + W(59) * r.bunker_secures + r.wl_advance_pts +
-           r.bunker_carry_pts;
-    if (kind >= 0 && kind <= 5) return k[kind];
-    return k[0] + k[1] + k[2] + k[3] + k[4] + k[5] + W(101) * r.mass_transfers + W(102) * r.spare_c +
+    auto part = [&](int i) -> int64_t {
+        switch (i) {
+        case 0: return W(106) * r.comeback_steps + r.stalemate_bonus_pts + r.stalemate_pts + r.core_attack_pts + r.core_pts;
+        case 1: return W(51) * r.raid_steps + W(5) * r.kill_supports + r.machine_damage_pts;
+        case 2:
+            return W(12) * r.plant_defences + W(25) * r.revives + W(23) * r.repairs + W(113) * r.reversal_assists +
+                   r.ammo_pts;
+        case 3: return r.detection_pts;
+        case 4: return W(49) * r.backattack_thwarts + W(50) * r.intrusion_thwarts + W(13) * r.base_defences;
+        default:
+            return W(120) * r.driver_supports + W(33) * r.driver_bonuses + W(121) * r.wl_secures + W(115) * r.marker_hits +
+                   W(114) * r.bunker_r_defences + W(66) * r.joint_advances + W(64) * r.advance_supports +
+                   W(63) * r.bunker_destroys + W(60) * r.escorts + W(59) * r.bunker_secures + r.wl_advance_pts +
+                   r.bunker_carry_pts;
+        }
+    };
+    if (kind >= 0 && kind <= 5) return part(kind);
+    return part(0) + part(1) + part(2) + part(3) + part(4) + part(5) + W(101) * r.mass_transfers + W(102) * r.spare_c +
            W(99) * r.team_transfer_steps + W(97) * r.transfer_steps + W(95) * r.team_gain_steps +
            W(93) * r.aether_gain_steps + W(81) * r.order_successes + W(72) * r.boss_downs + W(71) * r.failed_escapes +
            W(57) * r.diversions + W(45) * r.aux_power_destroyed + W(44) * r.rocket_turrets + W(43) * r.grenade_turrets +
@@ -724,19 +734,16 @@ int score_best_of_team_kind(int team, int kind) {
 
 namespace {
 
-void rank_insert(RankList& l, int id, const RankKey* keys) {
-    int pos = l.count;
-    for (int k = 0; k < l.count; ++k) {
-        const int r = compare_keys(keys[id], keys[l.entries[k].player]);
-        if (r > 0) {
-            pos = k;
-            break;
-        }
-        if (r == 0) ++l.entries[k].ties;
-    }
-    for (int k = l.count; k > pos; --k) l.entries[k] = l.entries[k - 1];
-    l.entries[pos] = RankEntry{int8_t(id), 0, -1, 0};
-    ++l.count;
+// Appends the next player of the best-first order; the ties are counted once the list is
+// whole (rank_ties).
+void rank_append(RankList& l, int id) { l.entries[l.count++] = RankEntry{int8_t(id), 0, -1, 0}; }
+
+// Each entry's ties: the equal entries after it (equal keys lie side by side in a best-first
+// list), as inserting the players one by one counts them.
+void rank_ties(RankList& l, const RankKey* keys) {
+    for (int k = l.count - 2; k >= 0; --k)
+        if (compare_keys(keys[l.entries[k].player], keys[l.entries[k + 1].player]) == 0)
+            l.entries[k].ties = int8_t(l.entries[k + 1].ties + 1);
 }
 
 void rank_places(RankList& l) {
@@ -758,17 +765,30 @@ void rank_places(RankList& l) {
 
 }  // namespace
 
+// The lists are those of inserting each present player in turn before the first strictly
+// worse entry: a stable best-first sort of the players, which the team lists take in its
+// order. One sort takes about a third of the key comparisons of the insertions.
 int score_rank_build(RankTable& t, int criterion) {
     t = RankTable();
     RankKey keys[kScorePlayers];
+    int order[kScorePlayers], scratch[kScorePlayers];
+    size_t n = 0;
     for (int i = 0; i < kScorePlayers; ++i) {
         if (!present(i)) continue;
         keys[i] = rank_key(i, criterion);
-        const int team = get_player_team(i);
-        if (team == 0 || team == 1) rank_insert(t.lists[team], i, keys);
-        rank_insert(t.lists[2], i, keys);
+        order[n++] = i;
     }
-    for (RankList& l : t.lists) rank_places(l);
+    base::stable_sort_with(order, n, scratch, [&](int a, int b) { return compare_keys(keys[a], keys[b]) > 0; });
+    for (size_t k = 0; k < n; ++k) {
+        const int i = order[k];
+        const int team = get_player_team(i);
+        if (team == 0 || team == 1) rank_append(t.lists[team], i);
+        rank_append(t.lists[2], i);
+    }
+    for (RankList& l : t.lists) {
+        rank_ties(l, keys);
+        rank_places(l);
+    }
     return t.lists[0].count + t.lists[1].count;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -545,13 +546,12 @@ void fill_track(KitStream* s, int track, uint32_t epoch) {
             *r.error = got < 0;
             return;
         }
+        // In at most two pieces, up to the ring's end and on from its start (got <= space).
         std::vector<int16_t>& ring = *r.ring;
-        size_t wr = (*r.rd + *r.count) % kRingFrames;
-        for (int k = 0; k < got; ++k) {
-            ring[wr * 2] = buf[k * 2];
-            ring[wr * 2 + 1] = buf[k * 2 + 1];
-            wr = (wr + 1) % kRingFrames;
-        }
+        const size_t wr = (*r.rd + *r.count) % kRingFrames;
+        const size_t to_end = std::min(size_t(got), kRingFrames - wr);
+        std::memcpy(ring.data() + wr * 2, buf, to_end * 2 * sizeof(int16_t));
+        std::memcpy(ring.data(), buf + to_end * 2, (size_t(got) - to_end) * 2 * sizeof(int16_t));
         *r.count += size_t(got);
         s->started_data = true;
     }

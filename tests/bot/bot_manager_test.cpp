@@ -206,4 +206,28 @@ TEST_F(BotManager, PoolAndGuards) {
     }
 }
 
+// A held lookup answers as the pool's walk does: each player's first assigned record, none
+// for a player without one, and afresh once a record is assigned or released in the hold.
+TEST_F(BotManager, HeldLookupsAnswerAsThePoolWalk) {
+    for (int i = 0; i < 6; ++i) bot_work_assign(i, 2, bot_work_take_free());
+    bot_work_at(4)->player = 1;  // two records for player 1: the first in the pool answers
+    bot_work_players_hold(true);
+    bot_work_players_hold(true);  // nested
+    EXPECT_EQ(bot_work_of_player(1), bot_work_at(1));
+    EXPECT_EQ(bot_work_of_player(4), nullptr);
+    EXPECT_EQ(bot_work_of_player(9), nullptr);
+    EXPECT_EQ(bot_work_of_player(-1), nullptr);
+    bot_work_release(bot_work_at(1));
+    EXPECT_EQ(bot_work_of_player(1), bot_work_at(4));
+    bot_work_assign(9, 2, bot_work_take_free());
+    EXPECT_EQ(bot_work_of_player(9), bot_work_at(1));
+    bot_work_players_hold(false);
+    EXPECT_EQ(bot_work_of_player(9), bot_work_at(1));  // still held once
+    bot_work_players_hold(false);
+    // Out of the hold a record changed by hand answers at once.
+    bot_work_at(5)->player = 30;
+    EXPECT_EQ(bot_work_of_player(30), bot_work_at(5));
+    EXPECT_EQ(bot_work_of_player(5), nullptr);
+}
+
 }  // namespace

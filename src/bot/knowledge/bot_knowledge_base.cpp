@@ -140,6 +140,8 @@ void bot_knowledge_update_at(BotKnowledge* k, uint32_t now) {
     k->skill = w ? bot_knowledge_skill_row(w->grade, w->grade_bonus) : nullptr;
     bot_chat_expire_all(k);
     if (w) bot_order_select(k, w->view);
+    // The sets look up the bots of every player they weigh; none assigns or releases one.
+    bot_work_players_hold(true);
     for (int i = 0; i < BKS_COUNT; ++i) {
         if (i != k->rotation && i != BKS_ENEMY) continue;
         BotKnowledgeBase* s = k->sets[i];
@@ -156,6 +158,7 @@ void bot_knowledge_update_at(BotKnowledge* k, uint32_t now) {
         s->update(w->view, k->navi);
         s->damaged_by = 0;
     }
+    bot_work_players_hold(false);
     if (++k->rotation > 5) k->rotation = 0;
 }
 
