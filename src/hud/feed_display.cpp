@@ -19,6 +19,8 @@
 
 namespace {
 constexpr uint32_t kFeedLayout = 0x20002;
+constexpr int kFeedFont = 10;  // the program's text font (set at start-up)
+constexpr float kFeedTextPriority = 20.0f;  // above the backgrounds (19) and the plates (11)
 enum { SLOT_PLATE = 0, SLOT_PLUS = 1, SLOT_COMBO = 2 };
 
 struct Effect {
@@ -196,6 +198,13 @@ void notice_feed_draw(BattleHudWork* w) {
     if (tutorial_is_running()) return;
     HudFeedWork& f = hud_feed_work();
     const float opacity = hud_overlay_opacity();
+    // The lines are Japanese with names: printed in the program's text font, whatever font
+    // the layer was left in (after a credit it is the sheet font 0, which has no kana), over
+    // the logs' backgrounds and the notice plates (the printer's own priority lies below
+    // both); the layer's font is put back for the panels drawn after.
+    const int layer_font = txt_get_font();
+    txt_reset(kFeedFont);
+    txt_set_priority(kFeedTextPriority);
     txt_set_size(10, 10);
     const bool radio_up = f.radio[0].active && opacity > 0;
     if (!radio_up) {
@@ -243,5 +252,6 @@ void notice_feed_draw(BattleHudWork* w) {
         aet_obj_set_alpha(&f.medal, opacity);
         aet_obj_draw(f.medal);
     }
+    txt_reset(layer_font);
 }
 

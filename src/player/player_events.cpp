@@ -3,6 +3,7 @@
 // the score task through one link; what changes a record is done here.
 #include "core/gamerule.h"
 #include "gamenet/net_session.h"
+#include "hud/msg_comm.h"
 #include "netform/forms.h"
 #include "player/player_imports.h"
 #include "player/player_system.h"
@@ -11,6 +12,7 @@
 namespace {
 bool valid_index(int i) { return i >= 0 && i < kPlayerCount; }
 constexpr int kSupportFrames = 60 + 3 * 60;
+constexpr int kReviveFeedLine = 13;  // the event line "<reviver>＞再始動＞<revived>"
 
 // Event forms about a player run here: the score task counts them (both form versions); the
 // tutorial hears of plant captures.
@@ -194,7 +196,8 @@ bool PlayerSystem::apply_net_form_arise_event4(const NetForm_AriseEvent4& f) {
     case 8: case 9:
         if (controlled && own) score(kind, f.factor, s, o, f.param);
         return true;
-    case 1:
+    case 1:  // a revive: every cabinet's feed shows who stood whom up
+        if (valid_index(o)) hud_post_event_message(kReviveFeedLine, s, o, 0);
         if (controlled) score(kind, f.factor, s, o, f.param);
         return true;
     case 11:

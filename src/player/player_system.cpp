@@ -425,6 +425,13 @@ float PlayerSystem::player_compute_damage(PlayerId target, float damage, PlayerI
     return d;
 }
 
+int32_t player_restart_wait_frames() {
+    GameRuleRecord rule{};
+    get_game_rule(&rule);
+    const int seconds = std::min(int(rule.respawn_intvl), kPlayerRestartMaxSeconds);
+    return seconds > 0 ? seconds * 60 : kPlayerRestartFrames;
+}
+
 void PlayerSystem::player_apply_damage(PlayerId target, float damage, float, float, const DamageRecord& record,
                                        const Vec3&, int) {
     PlayerWork* w = get_player_work(target);
@@ -443,7 +450,7 @@ void PlayerSystem::player_apply_damage(PlayerId target, float damage, float, flo
         w->down_timer = 0;
         w->revive_gauge = 0.0f;
         w->down_pending = 1;
-        w->player_restart_frames = kPlayerRestartFrames;  // then back at a spawn spot (the update)
+        w->player_restart_frames = player_restart_wait_frames();  // then back at a spawn spot (the update)
     }
 }
 

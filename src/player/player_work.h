@@ -94,8 +94,11 @@ struct PlayerWarp {
     int32_t mode = 0;
 };
 
-// Frames a robot run here lies down before it comes back at a spawn spot.
+// Frames a robot run here lies down before it comes back at a spawn spot: the battle rule's
+// respawn interval (player_restart_wait_frames), or these 5 s under a rule without one.
 constexpr int32_t kPlayerRestartFrames = 5 * 60;
+constexpr int kPlayerRestartMaxSeconds = 60;  // a longer interval is held to this
+int32_t player_restart_wait_frames();
 // A downed robot stands up after 3 seconds' worth of repair by others.
 constexpr float kReviveFrames = 3.0f * 60.0f;
 

@@ -202,6 +202,8 @@ struct Outcome {
     int revived = 0, longest_down = 0, longest_stuck = 0;
     // The longest run of frames a robot in the fight spent off the ground.
     int longest_air = 0;
+    // The battle rule's wait from a down to the restart (frames).
+    int restart_wait = kPlayerRestartFrames;
     int air_frames[kPlayerCount] = {};
     int down_since[kPlayerCount] = {};
     int stuck_frames[kPlayerCount] = {};
@@ -368,7 +370,8 @@ public:
                 }
                 const auto& early = deaths[deaths.size() > 10 ? deaths.size() - 11 : 0];
                 o.deaths_early[0] = early[0], o.deaths_early[1] = early[1];
-                const size_t back = size_t(kPlayerRestartFrames) + 30;
+                o.restart_wait = player_restart_wait_frames();
+                const size_t back = size_t(o.restart_wait) + 30;
                 if (deaths.size() > back) {
                     const auto& before = deaths[deaths.size() - 1 - back];
                     o.deaths_revivable = before[0] + before[1];
@@ -901,7 +904,7 @@ Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
         o.points[0] >> o.points[1] >> o.off_field >> o.stacked >> o.shots >> o.lead_core >> o.stage_info >> o.top >> o.hurt >> o.downs >> o.server_downs >>
         o.deaths[0] >> o.deaths[1] >> o.deaths_early[0] >> o.deaths_early[1] >> o.hud[0] >> o.hud[1] >> o.hud_lag >> o.zako >> o.boss >> o.zako_hurt >> o.zako_downs >> o.owner_changes >> o.boss_parts >> o.boss_parts_hurt >> o.boss_part_low >> o.deaths_revivable;
     for (int k = 0; k < 6; ++k) in >> o.family_shots[k] >> o.family_hits[k];
-    in >> o.strikes >> o.melee_off >> o.melee_damage >> o.revived >> o.longest_down >> o.longest_stuck >> o.longest_air;
+    in >> o.strikes >> o.melee_off >> o.melee_damage >> o.revived >> o.longest_down >> o.longest_stuck >> o.longest_air >> o.restart_wait;
     for (size_t i = 0; i < n && in; ++i) o.hashes.push_back(0), in >> o.hashes.back();
     for (size_t i = 0; i < n && in; ++i) o.pos_hashes.push_back(0), in >> o.pos_hashes.back();
     in >> std::ws;
@@ -954,7 +957,7 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed, Outcome* 
     EXPECT_EQ(a.moved, a.bots) << tag(c, seed) << ": bots that neither walked 10 m nor fired";
     // Downed robots come back: none stays down past its countdown, and robots downed ten
     // frames before the end or earlier stood in the fight again.
-    EXPECT_LE(a.longest_down, kPlayerRestartFrames + 30) << tag(c, seed) << ": a robot stayed down";
+    EXPECT_LE(a.longest_down, a.restart_wait + 30) << tag(c, seed) << ": a robot stayed down";
     if (a.deaths_revivable > 0) {
         EXPECT_GT(a.revived, 0) << tag(c, seed) << ": robots went down and none came back";
     }
@@ -1987,7 +1990,7 @@ TEST_F(BotsBattle, SameSeedSameStatesInTwoProcesses) {
           << ' ' << o.boss_parts << ' ' << o.boss_parts_hurt << ' ' << o.boss_part_low << ' ' << o.deaths_revivable;
         for (int k = 0; k < 6; ++k) f << ' ' << o.family_shots[k] << ' ' << o.family_hits[k];
         f << ' ' << o.strikes << ' ' << o.melee_off << ' ' << o.melee_damage << ' ' << o.revived << ' ' << o.longest_down << ' '
-          << o.longest_stuck << ' ' << o.longest_air;
+          << o.longest_stuck << ' ' << o.longest_air << ' ' << o.restart_wait;
         for (uint64_t h : o.hashes) f << ' ' << h;
         for (uint64_t h : o.pos_hashes) f << ' ' << h;
         f << '\n' << o.fault << '\n';

@@ -38,6 +38,10 @@
 #include "render/spr_bank_parse.h"
 #include "render/spr_names.h"
 #include "render/spr_queue.h"
+#include "netform/forms.h"
+#include "support/legibility.h"
+#include "ui2d/txt.h"
+#include "ui2d/txt_fonts_util.h"
 
 namespace {
 
@@ -151,6 +155,48 @@ TEST_F(FeedDraw, NoticeLinesShowTheirPlatesAndEffects) {
     notice_feed_update(&w);
     EXPECT_LT(f.ring[0].slots[0].obj->opacity, a0);
     EXPECT_GT(f.ring[0].slots[0].obj->opacity, 0.0f);
+}
+
+// A revive reported by the game server (the reviver's score event) reaches every cabinet's
+// event log as "<reviver>＞再始動＞<revived>", which reads in the battle window at the top
+// left of the program's screen, also when the text layer was left in the sheet font 0 (as
+// the credit leaves it), which has no kana; the layer gets its font back.
+TEST_F(FeedDraw, AReviveReadsInTheEventLog) {
+    REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    txt_layers_init();
+    txt_reset(0);
+    ui2d_use_screen(8);
+    for (int i : {2, 3}) {
+        std::snprintf(players.records[size_t(i)].name, sizeof players.records[size_t(i)].name, "BOT%02d", i + 1);
+        players.records[size_t(i)].flags |= pflag::ENTERED;
+    }
+    notice_feed_setup(&w);
+    w.flags |= HUD_BATTLE_WINDOW;
+    NetForm_AriseEvent4 e;
+    e.pid = 2;
+    e.factor = 1;
+    e.subject = 2;
+    e.object = 3;
+    EXPECT_TRUE(player_system().apply_net_form_arise_event4(e));
+    e.object = 24;  // a revived plant or object: no line
+    EXPECT_TRUE(player_system().apply_net_form_arise_event4(e));
+    step();
+    notice_feed_update(&w);
+    ASSERT_EQ(hud_feed_work().logs[FEED_LOG_EVENT].count, 1);
+    spr_queue_reset();
+    notice_feed_draw(&w);
+    EXPECT_EQ(txt_get_font(), 0);
+    spr_frame_swap();
+    spr_queue_reset();
+    ui2d_draw_layer0(rt_get(RT_SCREEN_2));
+    spr_render_layer(2);
+    glFinish();
+    capture("revive_line");
+    const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+    TextLook look{10, 10};
+    EXPECT_TRUE(text_legible(pic, {4, 62, 300, 24}, "BOT03＞再始動＞BOT04", look));
+    ui2d_use_screen(0);
 }
 
 TEST_F(FeedDraw, BannerShowsItsBandAndWord) {

@@ -3,6 +3,8 @@
 // models; the pilot's stick moves the robot, its fire button sends a shot from the
 // weapon's muzzle, and leaving, resetting or losing the arms task first frees everything.
 #include <gtest/gtest.h>
+
+#include "core/battlesetup.h"
 #include "support/test_paths.h"
 #include <stdlib.h>
 
@@ -1646,7 +1648,10 @@ TEST_F(PlayerRobot, EntryAndRestartAtTheTeamsSpawnSpot) {
         EXPECT_EQ(rec(i).spawn_pending, 0);
     }
 
-    // Downed away from the spot: down for the countdown, then back at the spot, whole.
+    // Downed away from the spot: down for the rule's respawn interval (8 s here), then back
+    // at the spot, whole.
+    const uint8_t interval_before = battle_setup().rule.respawn_intvl;
+    battle_setup().rule.respawn_intvl = 8;
     g_input[kBot].stick[1] = 1.0f;
     for (int f = 0; f < 60; ++f) frame();
     g_input[kBot].stick[1] = 0.0f;
@@ -1654,7 +1659,8 @@ TEST_F(PlayerRobot, EntryAndRestartAtTheTeamsSpawnSpot) {
     ASSERT_GT(std::hypot(fell.x + 6.0f, fell.z + 7.0f), 1.0f);
     p->player_apply_damage(kBot, 5000.0f, 0.0f, 0.0f, DamageRecord{}, fell, 0);
     ASSERT_EQ(rec(kBot).state, 6);
-    for (int f = 0; f < kPlayerRestartFrames - 2; ++f) frame();
+    battle_setup().rule.respawn_intvl = interval_before;
+    for (int f = 0; f < 8 * 60 - 2; ++f) frame();
     EXPECT_EQ(rec(kBot).state, 6) << "back before the countdown ended";
     for (int f = 0; f < 4; ++f) frame();
     EXPECT_EQ(rec(kBot).state, 5);
@@ -1662,6 +1668,20 @@ TEST_F(PlayerRobot, EntryAndRestartAtTheTeamsSpawnSpot) {
     EXPECT_NEAR(rec(kBot).pos.x, -6.0f, 0.2f);
     EXPECT_NEAR(rec(kBot).pos.z, -7.0f, 0.2f);
     EXPECT_EQ(rec(kPilot).state, 5) << "the pilot was not hit";
+}
+
+// The wait from a down to the restart is the battle rule's respawn interval, held to a
+// minute; a rule without one (0) keeps 5 s.
+TEST(PlayerRestart, TheWaitIsTheRulesRespawnInterval) {
+    const uint8_t before = battle_setup().rule.respawn_intvl;
+    const struct {
+        int seconds, frames;
+    } rows[] = {{0, kPlayerRestartFrames}, {1, 60}, {10, 600}, {60, 3600}, {255, 3600}};
+    for (const auto& r : rows) {
+        battle_setup().rule.respawn_intvl = uint8_t(r.seconds);
+        EXPECT_EQ(player_restart_wait_frames(), r.frames) << r.seconds << " s";
+    }
+    battle_setup().rule.respawn_intvl = before;
 }
 
 // The demo field's ground reaches its perimeter walls: a robot that walks (and dashes)
