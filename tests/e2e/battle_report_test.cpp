@@ -585,6 +585,7 @@ TEST(BattleReport, SoakTenMinutesOfEachKind) {
         // In the free-for-all every robot is alone: nobody revives anybody.
         if (kinds[i] == 5) EXPECT_EQ(revives, 0);
         else team_revives += revives;
+        if (kinds[i] == 5 || kinds[i] == 6) expect_lives_start_with_aether(logs[i], kinds[i]);
         for (const RobotLine& rl : reports[i].robots) lift_rides += rl.equipment_kinds.count(2) ? rl.equipment_kinds.at(2) : 0;
     }
     // Downed robots are revived in the few seconds before they restart: some in the four team
