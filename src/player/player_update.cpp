@@ -83,6 +83,11 @@ struct SortieChoice {
     bool placing = false;  // launched, not placed yet
 };
 SortieChoice g_sortie[kPlayerCount];
+bool g_sortied[kPlayerCount];  // the entry's first sortie was taken
+
+// A pilot's robot enters play from the sortie screen's launch (a test battle's pilot has no
+// sortie screen: its entry places it, as a bot's does).
+bool sorties_at_launch(const PlayerWork& w) { return !(w.flags & pflag::BOT) && setup_test_battle_kind() < 0; }
 }  // namespace
 
 bool PlayerSystem::enter_local(int index, bool bot, int team, const char* name, int enemy) {
@@ -502,10 +507,18 @@ void PlayerSystem::robot_spawn_step(int i) {
         return;
     }
     if (!robot_spawn(i)) return;
-    if (g_sortie[size_t(i)].placing) {
+    const bool launched = g_sortie[size_t(i)].placing;
+    if (launched) {
         g_sortie[size_t(i)].placing = false;
         log_print(14, "player %d: sortie at control point %d, placed at (%.1f, %.1f, %.1f)\n", i,
                   int(g_sortie[size_t(i)].point), double(w.pos.x), double(w.pos.y), double(w.pos.z));
+    }
+    // A sortie: back from a down, or the entry's first placement into play (a relocation's
+    // placement is none). An enemy unit's robot is no player's sortie.
+    if (w.enemy_id == -1 &&
+        (w.spawn_pending == 2 || (!g_sortied[size_t(i)] && (launched || !sorties_at_launch(w))))) {
+        g_sortied[size_t(i)] = true;
+        score_sortie(i, w.soldier);
     }
     if (w.spawn_pending == 2) {
         w.life = w.life_max;
@@ -577,5 +590,5 @@ int player_entry_point(int index) {
 }
 int player_sortie_marker(int index) { return index >= 0 && index < kPlayerCount ? g_sortie[index].marker : -1; }
 void player_sortie_forget(int index) {
-    if (index >= 0 && index < kPlayerCount) g_sortie[index] = SortieChoice{};
+    if (index >= 0 && index < kPlayerCount) g_sortie[index] = SortieChoice{}, g_sortied[index] = false;
 }

@@ -99,6 +99,11 @@ void score_reset_point(int player, int point);
 void score_reset_all_points(int player);
 int score_aether_event_9(int player);
 int score_aether_event_8(int player);
+// A robot brought into play: its entry's first placement or a return from a down. The sortie
+// counts for its robot type (count_score_sortie); in the Aether battles the entry's first
+// sortie brings the sortie bonus (event 9) and every later one tops the Aether carried up to
+// the floor (event 8). Answers the Aether change (0 when refused).
+int score_sortie(int player, int robot_type);
 int score_kind56_level(int player);
 void score_reset_rank_counters(int player);
 void score_clear_sortie_bonus(int player);

@@ -511,6 +511,18 @@ void score_reset_all_points(int p) {
 }
 int score_aether_event_9(int p) { return score_aether_event(p, 9, 0, 0, nullptr, nullptr, nullptr, nullptr); }
 int score_aether_event_8(int p) { return score_aether_event(p, 8, 0, 0, nullptr, nullptr, nullptr, nullptr); }
+int score_sortie(int p, int type) {
+    if (!count_score_sortie(p, type)) return 0;
+    const ScoreRecord* r = score_record(p);
+    // Once an entry: a bonus at every sortie would make a down pay (a robot of 100 loses 40
+    // and comes back with 50 more), so a later life only gets back to the floor.
+    const bool first = r->sorties == 1;
+    const int diff = first ? score_aether_event_9(p) : score_aether_event_8(p);
+    if (is_aether_battle_kind(score_env().battle_kind))
+        log_print(14, "score: player %d sortie %d carries %d Aether (%+d, %s)\n", r->player_id, r->sorties, r->aether,
+                  diff, first ? "sortie bonus" : "top-up");
+    return diff;
+}
 int score_kind56_level(int p) {
     ScoreRecord* r = score_record(p);
     const ScoreEnv& e = score_env();

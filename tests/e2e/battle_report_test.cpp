@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -339,12 +340,75 @@ TEST(BattleReport, TheAetherBattleIsWonOnTheAetherTheTeamsTransferred) {
     EXPECT_TRUE(won != lost) << "the end scene played " << (won && lost ? "twice" : "never");
 }
 
+// Where each robot's sorties are logged (the score's sortie lines), in order.
+std::map<int, std::vector<size_t>> sortie_lines(const std::string& log) {
+    std::map<int, std::vector<size_t>> at;
+    const std::string key = "score: player ";
+    for (size_t p = log.find(key); p != std::string::npos; p = log.find(key, p + 1)) {
+        int player = -1, sortie = 0;
+        if (std::sscanf(log.c_str() + p, "score: player %d sortie %d", &player, &sortie) == 2) at[player].push_back(p);
+    }
+    return at;
+}
+
+// The Aether each life of a robot starts with, from the score's sortie lines in the order
+// logged: in the free-for-all (kind 5) every robot's first sortie brings the sortie bonus (50),
+// each later one (back from a down) tops what it still carries up to the floor (20), and since
+// only a down takes Aether away there, the life's first down finds at least that on it. The
+// team battle (kind 6) gives no Aether at a sortie. Answers the lives' first downs by a robot.
+int expect_lives_start_with_aether(const std::string& log, int kind) {
+    std::map<int, int> at_sortie;  // player -> Aether its life began with, while not yet down
+    std::map<int, bool> entered;
+    int firsts = 0, later = 0, downs = 0, down_sum = 0;
+    for (size_t line = 0; line < log.size();) {
+        const size_t end = std::min(log.find('\n', line), log.size());
+        const size_t stamp = log.find("] ", line);
+        const char* text = stamp < end ? log.c_str() + stamp + 2 : "";
+        line = end + 1;
+        int player = -1, sortie = 0, carried = 0, diff = 0, lost = 0;
+        if (std::sscanf(text, "score: player %d sortie %d carries %d Aether (%d,", &player, &sortie, &carried, &diff) == 4) {
+            SCOPED_TRACE("player " + std::to_string(player) + ", sortie " + std::to_string(sortie));
+            if (kind == 6) {
+                EXPECT_EQ(diff, 0);
+            } else if (sortie == 1) {
+                EXPECT_EQ(carried, 50);
+                ++firsts;
+            } else {
+                EXPECT_GE(carried, 20);
+                ++later;
+            }
+            EXPECT_EQ(sortie == 1, !entered[player]) << "a sortie counted twice or the first one missed";
+            entered[player] = true;
+            at_sortie[player] = carried;
+            continue;
+        }
+        const bool by_robot = std::sscanf(text, "score: player %d downed carrying %d Aether", &player, &carried) == 2;
+        if (!by_robot && std::sscanf(text, "player %d: downed, %d Aether lost", &player, &lost) != 2) continue;
+        const auto s = at_sortie.find(player);
+        if (s == at_sortie.end()) continue;  // downed again after a revive: the life goes on
+        if (by_robot && kind == 5) {
+            EXPECT_GE(carried, s->second) << "player " << player << " lost Aether before its life's first down";
+            ++downs, down_sum += carried;
+        }
+        at_sortie.erase(s);
+    }
+    if (kind == 5) {
+        EXPECT_EQ(firsts, 24) << "not every robot's first sortie brought the bonus";
+        EXPECT_GT(later, 0) << "no robot came back from a down";
+        std::printf("kind 5: %d first sorties with the bonus, %d later ones topped up; %d lives' first downs carried %d "
+                    "Aether\n",
+                    firsts, later, downs, down_sum);
+    }
+    return downs;
+}
+
 // A robot downed in an Aether battle, the free-for-all (kind 5) and the team battle (kind 6),
 // loses a share of the Aether it carries (in kind 6 at least the battle's smallest down loss,
 // 10), never more than it carries: what its killer is not handed falls from its body as coins,
 // and other robots take them up. Each down's lines name the victim; the coins it sent name it
-// as their dropper when taken. Five minutes: the robots carry the Aether of the vents' two
-// eruptions (a battle under about four minutes has none).
+// as their dropper when taken. In kind 5 each life starts with Aether (the sortie's); five
+// minutes, as in kind 6 the robots carry only the Aether of the vents' two eruptions (a battle
+// under about four minutes has none).
 TEST(BattleReport, ADownedRobotsAetherFallsAndIsTakenAgain) {
     const std::vector<int> kinds = {5, 6};
     std::vector<std::string> logs;
@@ -355,7 +419,7 @@ TEST(BattleReport, ADownedRobotsAetherFallsAndIsTakenAgain) {
         const std::string& log = logs[i];
         // What each victim carried and lost at its last down, as the score counted it.
         std::map<int, std::pair<int, int>> carried_lost;
-        std::map<int, size_t> downed;  // victim -> where its first drop is logged
+        std::map<int, std::vector<size_t>> downed;  // victim -> where its drops are logged
         int drops = 0, losses = 0, lost_sum = 0, carried_sum = 0;
         for (size_t at = log.find("downed"); at != std::string::npos; at = log.find("downed", at + 1)) {
             // A log line is its stamp ("@L[time] ") and its text.
@@ -382,11 +446,15 @@ TEST(BattleReport, ADownedRobotsAetherFallsAndIsTakenAgain) {
             EXPECT_GT(lost, share);
             EXPECT_GE(share, 0);
             EXPECT_GT(coins, 0) << "a drop of " << lost - share << " sent no coin";
-            downed.emplace(victim, at);
+            downed[victim].push_back(at);
             ++drops;
         }
         ASSERT_GT(drops, 0) << "no downed robot dropped Aether";
-        // The downed robot itself takes none of them back while it lies there.
+        if (kinds[i] == 5) EXPECT_GT(expect_lives_start_with_aether(log, kinds[i]), 0) << "no robot downed by another";
+        else expect_lives_start_with_aether(log, kinds[i]);
+        // The downed robot itself takes none of them back while it lies there (back in play
+        // from its next sortie, it may).
+        const std::map<int, std::vector<size_t>> sorties = sortie_lines(log);
         int retaken = 0, by_dropper = 0;
         const std::string key = "aether: coin ";
         for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
@@ -394,8 +462,16 @@ TEST(BattleReport, ADownedRobotsAetherFallsAndIsTakenAgain) {
             if (std::sscanf(log.c_str() + at, "aether: coin %d of player %d taken by %d", &coin, &dropper, &taker) != 3)
                 continue;
             const auto d = downed.find(dropper);
-            if (d == downed.end() || d->second > at) continue;
-            ++(taker == dropper ? by_dropper : retaken);
+            if (d == downed.end() || d->second.front() > at) continue;
+            if (taker != dropper) {
+                ++retaken;
+                continue;
+            }
+            const size_t down = *std::prev(std::upper_bound(d->second.begin(), d->second.end(), at));
+            const auto s = sorties.find(dropper);
+            const bool back = s != sorties.end() && std::any_of(s->second.begin(), s->second.end(),
+                                                                [&](size_t x) { return x > down && x < at; });
+            if (!back) ++by_dropper;
         }
         EXPECT_GT(retaken, 0) << "no dropped coin was taken";
         EXPECT_EQ(by_dropper, 0) << "downed robots took their own coins back";
@@ -535,6 +611,7 @@ TEST(BattleReport, SoakTenMinutesOfEachKind) {
         // In the free-for-all every robot is alone: nobody revives anybody.
         if (kinds[i] == 5) EXPECT_EQ(revives, 0);
         else team_revives += revives;
+        if (kinds[i] == 5 || kinds[i] == 6) expect_lives_start_with_aether(logs[i], kinds[i]);
         for (const RobotLine& rl : reports[i].robots) lift_rides += rl.equipment_kinds.count(2) ? rl.equipment_kinds.at(2) : 0;
     }
     // Downed robots are revived in the seconds before they restart (the rule's 10 s), by a

@@ -74,6 +74,21 @@ void play_event_credit(int kind, const std::string& cabinet, uint32_t card_id, i
                                  "game::change_mode(18 RESULT)", "battle: over", "game::change_mode(7 SELECT)",
                                  "game::change_mode(27 GAME_EXIT)"}))
         << r.log;
+    if (battle_kind == 5) {
+        // The pilot's robot enters play at the sortie screen's launch, and that first sortie
+        // brings the solo Aether battle's sortie bonus.
+        const size_t launch = r.log.find(": sortie at control point ");
+        ASSERT_NE(launch, std::string::npos) << "the pilot never launched";
+        const size_t line = r.log.rfind("] player ", launch);
+        int pilot = -1;
+        ASSERT_EQ(std::sscanf(r.log.c_str() + line, "] player %d:", &pilot), 1);
+        const std::string bonus = "score: player " + std::to_string(pilot) + " sortie ";
+        const size_t at = r.log.find(bonus);
+        ASSERT_NE(at, std::string::npos) << "the pilot's sortie was not counted";
+        EXPECT_GT(at, launch) << "the pilot's sortie counted before its launch";
+        const std::string first = "1 carries 50 Aether (+50, sortie bonus)\n";
+        EXPECT_EQ(r.log.compare(at + bonus.size(), first.size(), first), 0) << r.log.substr(at, 80);
+    }
     std::string changes;
     for (const CardFieldChange& ch : card_fields_diff(c.before, c.after))
         if (ch.name != "have_item" && ch.name != "have_avatar") changes += ch.name + ": " + ch.before + " -> " + ch.after + "\n";

@@ -169,4 +169,39 @@ TEST_F(AetherRulesTest, TheProgressLevelIsTheHazardDropsSize) {
     }
 }
 
+// A robot brought into play: the entry's first sortie brings kind 5's sortie bonus (50), each
+// later one (back from a down) only raises what the robot still carries to kind 5's floor
+// (20); kind 6 gives neither, other kinds carry no Aether. Every sortie counts for its type.
+TEST_F(AetherRulesTest, TheFirstSortieBringsTheBonusALaterOneTopsUpToTheFloor) {
+    const struct {
+        int kind;
+        bool later;   // after a first sortie
+        int carried;  // at this sortie
+        int aether, diff;
+    } kCases[] = {
+        {5, false, 0, 50, 50},    // the sortie bonus
+        {5, true, 8, 20, 12},     // a later life: up to the floor, no bonus
+        {5, true, 0, 20, 20},
+        {5, true, 35, 35, 0},     // above the floor: kept as it is
+        {5, false, 490, 500, 10}, // at most the maximum
+        {6, false, 0, 0, 0},      {6, true, 5, 5, 0},
+        {0, false, 0, 0, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << (c.later ? ", a later sortie" : ", the first sortie")
+                                        << " carrying " << c.carried);
+        const uint8_t none[16] = {};
+        use_rule(c.kind, 0, none);
+        score_task_init();
+        setup_records();
+        ScoreRecord& r = rec(0);
+        if (c.later) score_sortie(0, 1);
+        r.aether = c.carried;
+        EXPECT_EQ(score_sortie(0, 2), c.diff);
+        EXPECT_EQ(r.aether, c.aether);
+        EXPECT_EQ(r.sorties, c.later ? 2 : 1);
+        EXPECT_EQ(r.robot_type, 2);
+    }
+}
+
 }  // namespace
