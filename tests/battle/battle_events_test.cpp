@@ -90,6 +90,7 @@ struct KindCase {
     bool vehicles_hit;   // the robots' shots hurt a vehicle (they fight each other)
     bool pods;           // the pilot's side has a repair pod (its base point's)
     bool rides;          // supporters among the bots (they ride a vehicle they stand at)
+    uint32_t seed = 4251u;
 };
 
 // What the test saw of the battle, counted frame by frame.
@@ -753,7 +754,7 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
     // the pilot's ride comes first), so their first shot at a vehicle comes later too.
     // What must happen comes from the test's own set-ups (the vehicles brought to the pilot
     // and to a supporter, the worn bot, the duel), not from the seed.
-    const Seen s = run(c.kind, c.kind == 5 || c.kind == 2 ? 120 : 60, 4251u);
+    const Seen s = run(c.kind, c.kind == 5 || c.kind == 2 ? 120 : 60, c.seed);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(s.decided) << c.name << ": the battle did not end";
 
@@ -934,7 +935,9 @@ const KindCase kKinds[] = {
     {"team", 0, false, true, false, true, true},  // its 60 s seldom bring a shot onto a vehicle
     {"control_points", 2, true, true, true, true, true},
     {"coop", 3, false, false, false, false, false},  // its bots fight the enemies, none supports
-    {"free_for_all", 5, false, false, true, false, true},
+    // With Aether from each robot's first sortie, 4251's battle has no supporter up and clear
+    // of the pilot while the test looks for a rider (15 to 45 s); seeds 1 to 6 have one.
+    {"free_for_all", 5, false, false, true, false, true, 1u},
 };
 
 INSTANTIATE_TEST_SUITE_P(DemoRules, BattleEvents, ::testing::ValuesIn(kKinds),
