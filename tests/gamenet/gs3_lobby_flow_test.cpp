@@ -29,6 +29,7 @@
 #include "model/avatar.h"
 #include "model/avatar_write.h"
 #include "model/model_imports.h"
+#include "support/demo_avatar_pool.h"
 #include "support/scoped_imports.h"
 #include "battle/gs_lobby_client.h"
 #include "battle/gs_lobby_client_internal.h"
@@ -435,13 +436,8 @@ TEST_F(LobbyEntries, ReplacementWaitsForTheLeaveAndDuplicatesApplyOnce) {
 // leave and, for the members still there, with the lobby: twenty lobbies in a row never fill
 // the pool.
 TEST_F(LobbyEntries, EachMembersAvatarIsMadeFromItsPartsAndGivenBackWithIt) {
-    const std::vector<uint8_t> img = avatar_write(avatar_demo_data());
-    ASSERT_TRUE(avatar_data_load_from(img.data(), img.size(), [](const char*) { return int32_t(-1); }));
-    ScopedImports<ModelImports> items(model_imports());
-    items->avatar_part = [](uint16_t item) -> int32_t { return item >= 100 && item < 102 ? item - 100 : -1; };
-    items->avatar_item = [](int32_t part) -> uint16_t { return part >= 0 && part < 2 ? uint16_t(100 + part) : 0; };
-    avatar_pool_construct();
-    avatar_pool_enable();
+    DemoAvatarPool pool;
+    ASSERT_TRUE(pool.loaded);
     for (int round = 0; round < 20; ++round) {
         gsm::LobbyManager m(1, &work);
         NetForm_EnterLobbyExt e;

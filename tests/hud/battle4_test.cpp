@@ -41,6 +41,7 @@
 #include "render/spr_queue.h"
 #include "render/spr_write.h"
 #include "chat_wire.h"
+#include "support/demo_avatar_pool.h"
 #include "support/legibility.h"
 #include "support/scoped_imports.h"
 #include "support/test_players.h"
@@ -876,13 +877,8 @@ TEST(WaveRank, TheDigitSetsFillerIsAFaintZero) {
 // taken for that player's; each draw gives its look-up's reference back, a pilot whose items
 // changed gets a new one, and the HUD's end leaves the pool empty.
 TEST(PilotAvatars, MadeWhenAskedRemadeForNewItemsAndGivenBack) {
-    const std::vector<uint8_t> img = avatar_write(avatar_demo_data());
-    ASSERT_TRUE(avatar_data_load_from(img.data(), img.size(), [](const char*) { return int32_t(-1); }));
-    ScopedImports<ModelImports> items(model_imports());
-    items->avatar_part = [](uint16_t item) -> int32_t { return item >= 100 && item < 102 ? item - 100 : -1; };
-    items->avatar_item = [](int32_t part) -> uint16_t { return part >= 0 && part < 2 ? uint16_t(100 + part) : 0; };
-    avatar_pool_construct();
-    avatar_pool_enable();
+    DemoAvatarPool pool;
+    ASSERT_TRUE(pool.loaded);
     TestPlayers players;
     players.records[3].entry.valid = 1;
     players.records[3].entry.avatar[0] = 100;

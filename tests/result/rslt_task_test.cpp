@@ -211,6 +211,7 @@ TEST_F(Results, HeldTimersDoNotMoveForOneUpdate) {
 #include "model/avatar.h"
 #include "model/avatar_write.h"
 #include "model/model_imports.h"
+#include "support/demo_avatar_pool.h"
 #include "support/scoped_imports.h"
 
 namespace {
@@ -237,13 +238,8 @@ TEST_F(Results, FrameHoldsOneAvatarReferenceAndDropsItAtExit) {
 // entry's parts under the pilot's key (none for an empty record or one an enemy unit drives)
 // and give it back at their end.
 TEST_F(Results, FrameMakesThePilotsAvatarsTheBattleGaveBack) {
-    const std::vector<uint8_t> img = avatar_write(avatar_demo_data());
-    ASSERT_TRUE(avatar_data_load_from(img.data(), img.size(), [](const char*) { return int32_t(-1); }));
-    ScopedImports<ModelImports> items(model_imports());
-    items->avatar_part = [](uint16_t item) -> int32_t { return item >= 100 && item < 102 ? item - 100 : -1; };
-    items->avatar_item = [](int32_t part) -> uint16_t { return part >= 0 && part < 2 ? uint16_t(100 + part) : 0; };
-    avatar_pool_construct();
-    avatar_pool_enable();
+    DemoAvatarPool pool;
+    ASSERT_TRUE(pool.loaded);
     for (PlayerWork& r : players.records) r.entry.valid = 0, r.state = 0;
     players.records[3].entry.valid = 1;
     players.records[3].entry.avatar[0] = 100;
